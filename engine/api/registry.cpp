@@ -1,0 +1,37 @@
+#include "engine/api/registry.h"
+
+#include "engine/api/op_groups.h"
+#include "engine/core/errors.h"
+
+namespace lorva::api {
+
+void Registry::add(std::string name, std::vector<std::string> args, Handler run) {
+  std::string key = name;
+  ops_[key] = Operation{std::move(name), std::move(args), std::move(run)};
+}
+
+const Operation* Registry::find(std::string_view name) const {
+  auto it = ops_.find(name);
+  return it == ops_.end() ? nullptr : &it->second;
+}
+
+const Registry& operations() {
+  static const Registry registry = [] {
+    Registry r;
+    registerMoneyDateOps(r);
+    registerCatalogueOps(r);
+    registerDocumentOps(r);
+    registerStoreOps(r);
+    return r;
+  }();
+  return registry;
+}
+
+json::value call(Engine& engine, std::string_view name, const json::value& args) {
+  const Operation* op = operations().find(name);
+  if (!op) throw UserError("Operação desconhecida: " + std::string(name) + ".");
+  if (!args.is_object()) throw UserError("Os argumentos devem ser um objeto JSON.");
+  return op->run(engine, args.get_object());
+}
+
+}  // namespace lorva::api

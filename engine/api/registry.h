@@ -1,0 +1,44 @@
+// The operation registry: every action of the engine has a name, takes one JSON object of named
+// arguments and returns one JSON value, or throws UserError with the final Portuguese message.
+// The same registry serves the loopback server, the desktop scheme and `lorva call`.
+// Registration happens once at start-up; lookups are then safe from any thread.
+#pragma once
+
+#include "engine/core/json.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lorva {
+class Engine;
+}
+
+namespace lorva::api {
+
+using Handler = std::function<json::value(Engine&, const json::object& args)>;
+
+struct Operation {
+  std::string name;
+  std::vector<std::string> args;  // argument names, as listed by `lorva call --list`
+  Handler run;
+};
+
+class Registry {
+ public:
+  void add(std::string name, std::vector<std::string> args, Handler run);
+  const Operation* find(std::string_view name) const;
+  const std::map<std::string, Operation, std::less<>>& all() const { return ops_; }
+
+ private:
+  std::map<std::string, Operation, std::less<>> ops_;
+};
+
+// Every operation of the program.
+const Registry& operations();
+
+// Runs one operation: unknown names and bad arguments throw UserError.
+json::value call(Engine& engine, std::string_view name, const json::value& args);
+
+}  // namespace lorva::api

@@ -1,0 +1,314 @@
+#include "engine/core/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace lorva::json {
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads the 4 hex digits of a "\uXXXX" escape starting at text[i] (the backslash); -1 when malformed.
+int escapeUnit(std::string_view text, size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    int h = hexValue(text[k]);
+    if (h < 0) return -1;
+    unit = unit * 16 + h;
+  }
+  return unit;
+}
+
+// Boost.JSON rejects lone surrogate escapes that JSON.parse accepts; rewrite them as raw WTF-8
+// bytes, which the parser takes with allow_invalid_utf8 and the writer turns back into "\udXXX".
+std::string rewriteLoneSurrogates(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c != '\\' || i + 1 >= text.size()) {
+      out += c;
+      ++i;
+      continue;
+    }
+    int unit = escapeUnit(text, i);
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      out.append(text.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    if (unit <= 0xDBFF) {
+      int next = escapeUnit(text, i + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {  // a proper pair stays as it is
+        out.append(text.substr(i, 12));
+        i += 12;
+        continue;
+      }
+    }
+    out += static_cast<char>(0xE0 | (unit >> 12));
+    out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (unit & 0x3F));
+    i += 6;
+  }
+  return out;
+}
+
+bool mayHoldSurrogateEscape(std::string_view text) {
+  for (size_t i = text.find("\\u"); i != std::string_view::npos; i = text.find("\\u", i + 2)) {
+    if (i + 2 < text.size() && (text[i + 2] == 'd' || text[i + 2] == 'D')) return true;
+  }
+  return false;
+}
+
+void writeString(std::string& out, std::string_view s) {
+  static const char* hex = "0123456789abcdef";
+  out += '"';
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t n = s.size();
+  size_t plainFrom = 0;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = p[i];
+    const char* esc = nullptr;
+    char buf[8];
+    size_t skip = 1;
+    if (c == '"') esc = "\\\"";
+    else if (c == '\\') esc = "\\\\";
+    else if (c < 0x20) {
+      switch (c) {
+        case '\b': esc = "\\b"; break;
+        case '\f': esc = "\\f"; break;
+        case '\n': esc = "\\n"; break;
+        case '\r': esc = "\\r"; break;
+        case '\t': esc = "\\t"; break;
+        default:
+          std::memcpy(buf, "\\u00", 4);
+          buf[4] = hex[c >> 4];
+          buf[5] = hex[c & 15];
+          buf[6] = 0;
+          esc = buf;
+      }
+    } else if (c == 0xED && i + 2 < n && p[i + 1] >= 0xA0) {
+      unsigned unit = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+      buf[0] = '\\';
+      buf[1] = 'u';
+      buf[2] = hex[(unit >> 12) & 15];
+      buf[3] = hex[(unit >> 8) & 15];
+      buf[4] = hex[(unit >> 4) & 15];
+      buf[5] = hex[unit & 15];
+      buf[6] = 0;
+      esc = buf;
+      skip = 3;
+    }
+    if (!esc) continue;
+    out.append(s.data() + plainFrom, i - plainFrom);
+    out += esc;
+    i += skip - 1;
+    plainFrom = i + 1;
+  }
+  out.append(s.data() + plainFrom, n - plainFrom);
+  out += '"';
+}
+
+void newline(std::string& out, int indent, int depth) {
+  out += '\n';
+  out.append(static_cast<size_t>(indent) * depth, ' ');
+}
+
+void write(std::string& out, const value& v, int indent, int depth) {
+  switch (v.kind()) {
+    case boost::json::kind::null: out += "null"; return;
+    case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; return;
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64:
+    case boost::json::kind::double_: {
+      double d = toNumber(v);
+      if (!std::isfinite(d)) out += "null";
+      else out += numberToString(d);
+      return;
+    }
+    case boost::json::kind::string: writeString(out, v.get_string()); return;
+    case boost::json::kind::array: {
+      const auto& a = v.get_array();
+      if (a.empty()) { out += "[]"; return; }
+      out += '[';
+      bool first = true;
+      for (const auto& e : a) {
+        if (!first) out += ',';
+        first = false;
+        if (indent) newline(out, indent, depth + 1);
+        write(out, e, indent, depth + 1);
+      }
+      if (indent) newline(out, indent, depth);
+      out += ']';
+      return;
+    }
+    case boost::json::kind::object: {
+      const auto& o = v.get_object();
+      if (o.empty()) { out += "{}"; return; }
+      out += '{';
+      bool first = true;
+      for (const auto& kv : o) {
+        if (!first) out += ',';
+        first = false;
+        if (indent) newline(out, indent, depth + 1);
+        writeString(out, kv.key());
+        out += indent ? ": " : ":";
+        write(out, kv.value(), indent, depth + 1);
+      }
+      if (indent) newline(out, indent, depth);
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+value parse(std::string_view text) {
+  boost::json::parse_options opts;
+  opts.allow_invalid_utf8 = true;
+  opts.max_depth = 256;
+  boost::json::error_code ec;
+  value v;
+  if (mayHoldSurrogateEscape(text)) {
+    v = boost::json::parse(rewriteLoneSurrogates(text), ec, {}, opts);
+  } else {
+    v = boost::json::parse(text, ec, {}, opts);
+  }
+  if (ec) throw ParseError("O texto não é um JSON válido (" + ec.message() + ").");
+  return v;
+}
+
+std::optional<value> tryParse(std::string_view text) {
+  try {
+    return parse(text);
+  } catch (const ParseError&) {
+    return std::nullopt;
+  }
+}
+
+std::string numberToString(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
+  if (x == 0) return "0";
+  std::string out;
+  if (x < 0) {
+    out += '-';
+    x = -x;
+  }
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+  size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits += c;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exp10 = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
+  if (sci[e + 1] == '-') exp10 = -exp10;
+  int k = static_cast<int>(digits.size());
+  int n = exp10 + 1;  // value = 0.digits × 10^n
+  if (k <= n && n <= 21) {
+    out += digits;
+    out.append(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out += digits.substr(0, static_cast<size_t>(n));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-n), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += (n - 1) >= 0 ? '+' : '-';
+    out += std::to_string(std::abs(n - 1));
+  }
+  return out;
+}
+
+void stringifyTo(std::string& out, const value& v, int indent) { write(out, v, indent, 0); }
+
+std::string stringify(const value& v, int indent) {
+  std::string out;
+  write(out, v, indent, 0);
+  return out;
+}
+
+bool isNumber(const value& v) { return v.is_int64() || v.is_uint64() || v.is_double(); }
+
+double toNumber(const value& v) {
+  if (v.is_double()) return v.get_double();
+  if (v.is_int64()) return static_cast<double>(v.get_int64());
+  if (v.is_uint64()) return static_cast<double>(v.get_uint64());
+  return 0;
+}
+
+const value* field(const value& obj, std::string_view key) {
+  if (!obj.is_object()) return nullptr;
+  return obj.get_object().if_contains(key);
+}
+
+std::string getString(const value& obj, std::string_view key, std::string_view def) {
+  const value* v = field(obj, key);
+  if (v && v->is_string()) return std::string(v->get_string());
+  return std::string(def);
+}
+
+double getNumber(const value& obj, std::string_view key, double def) {
+  const value* v = field(obj, key);
+  if (v && isNumber(*v)) {
+    double d = toNumber(*v);
+    if (std::isfinite(d)) return d;
+  }
+  return def;
+}
+
+bool getBool(const value& obj, std::string_view key, bool def) {
+  const value* v = field(obj, key);
+  if (v && v->is_bool()) return v->get_bool();
+  return def;
+}
+
+bool hasText(const value& obj, std::string_view key) {
+  const value* v = field(obj, key);
+  return v && v->is_string() && !v->get_string().empty();
+}
+
+bool isTrue(const value& obj, std::string_view key) {
+  const value* v = field(obj, key);
+  return v && v->is_bool() && v->get_bool();
+}
+
+const array& getArray(const value& obj, std::string_view key) {
+  static const array empty;
+  const value* v = field(obj, key);
+  if (v && v->is_array()) return v->get_array();
+  return empty;
+}
+
+const object& getObject(const value& obj, std::string_view key) {
+  static const object empty;
+  const value* v = field(obj, key);
+  if (v && v->is_object()) return v->get_object();
+  return empty;
+}
+
+bool isPlainObject(const value& v) { return v.is_object(); }
+
+}  // namespace lorva::json
