@@ -49,6 +49,15 @@ bool isTrue(const value& obj, std::string_view key);    // present and exactly t
 // The field when it has that type, else an empty value owned by the library.
 const array& getArray(const value& obj, std::string_view key);
 const object& getObject(const value& obj, std::string_view key);
+// The same reads on an object (no copy of it is made).
+const value* field(const object& obj, std::string_view key);
+std::string getString(const object& obj, std::string_view key, std::string_view def = "");
+double getNumber(const object& obj, std::string_view key, double def = 0);
+bool getBool(const object& obj, std::string_view key, bool def = false);
+bool hasText(const object& obj, std::string_view key);
+bool isTrue(const object& obj, std::string_view key);
+const array& getArray(const object& obj, std::string_view key);
+const object& getObject(const object& obj, std::string_view key);
 // A non-null, non-array object.
 bool isPlainObject(const value& v);
 

@@ -1,0 +1,131 @@
+#include "cli/cli.h"
+
+#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/core/errors.h"
+#include "server/loopback_server.h"
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lorva::cli {
+namespace {
+
+const char* kUsage =
+    "Uso:\n"
+    "  lorva call OPERAÇÃO [JSON] [--data-dir PASTA | --doc ARQUIVO] [--now AAAA-MM-DDTHH:MM:SS]\n"
+    "  lorva call --list\n"
+    "  lorva serve [--port N] [--data-dir PASTA] [--now AAAA-MM-DDTHH:MM:SS]\n";
+
+struct Options {
+  std::vector<std::string> positional;
+  std::string dataDir;
+  std::optional<std::string> doc;
+  std::optional<std::string> now;
+  std::optional<std::string> port;
+  bool list = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+Options parse(int argc, char** argv, int from) {
+  Options o;
+  for (int i = from; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw UsageError{"falta o valor de " + arg};
+      return argv[++i];
+    };
+    if (arg == "--data-dir") o.dataDir = value();
+    else if (arg == "--doc") o.doc = value();
+    else if (arg == "--now") o.now = value();
+    else if (arg == "--port") o.port = value();
+    else if (arg == "--list") o.list = true;
+    else if (arg.rfind("--", 0) == 0) throw UsageError{"opção desconhecida " + arg};
+    else o.positional.push_back(arg);
+  }
+  if (o.doc && !o.dataDir.empty()) throw UsageError{"use --data-dir ou --doc, não os dois"};
+  return o;
+}
+
+EngineOptions engineOptions(const Options& o) {
+  EngineOptions e;
+  e.dataDir = o.dataDir;
+  e.docFile = o.doc;
+  if (o.now) {
+    auto ms = parseLocalTime(*o.now);
+    if (!ms) throw UsageError{"--now deve ser uma data e hora como 2026-12-14T10:00:00"};
+    e.clock = std::make_shared<FixedClock>(*ms);
+  }
+  return e;
+}
+
+int listOperations() {
+  for (const auto& [name, op] : api::operations().all()) {
+    std::cout << name;
+    for (const auto& arg : op.args) std::cout << ' ' << arg;
+    std::cout << '\n';
+  }
+  return 0;
+}
+
+int callCommand(const Options& o) {
+  if (o.list) return listOperations();
+  if (o.positional.empty() || o.positional.size() > 2 || o.port) throw UsageError{"uso incorreto de lorva call"};
+  json::value args = json::object{};
+  if (o.positional.size() == 2) {
+    auto parsed = json::tryParse(o.positional[1]);
+    if (!parsed || !parsed->is_object()) throw UsageError{"os argumentos devem ser um objeto JSON"};
+    args = std::move(*parsed);
+  }
+  Engine engine(engineOptions(o));
+  json::value result = engine.call(o.positional[0], args);
+  std::cout << json::stringify(result) << '\n';
+  return 0;
+}
+
+int serveCommand(const Options& o) {
+  if (!o.positional.empty() || o.doc || o.list) throw UsageError{"uso incorreto de lorva serve"};
+  int port = 0;
+  if (o.port) {
+    try {
+      port = std::stoi(*o.port);
+    } catch (...) {
+      port = -1;
+    }
+    if (port < 0 || port > 65535) throw UsageError{"--port deve ser um número de 0 a 65535"};
+  }
+  Engine engine(engineOptions(o));
+  return server::serveMain(engine, port);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::string command = argc > 1 ? argv[1] : "";
+  try {
+    if (command == "call") return callCommand(parse(argc, argv, 2));
+    if (command == "serve") return serveCommand(parse(argc, argv, 2));
+    if (command == "--help" || command == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    std::cerr << kUsage;
+    return 2;
+  } catch (const UsageError& e) {
+    std::cerr << "lorva: " << e.message << "\n" << kUsage;
+    return 2;
+  } catch (const UserError& e) {
+    std::cerr << e.what() << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "Erro interno: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace lorva::cli

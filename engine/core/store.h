@@ -1,0 +1,98 @@
+// The store: the one owner of the data document. It loads the document, applies every change as one
+// transaction (stamp unless silent, one revision, one "changed" event, one save) and reports save
+// failures as "save-error" events. Not thread-safe: only the store thread calls it (Engine posts work).
+#pragma once
+
+#include "engine/api/events.h"
+#include "engine/core/json.h"
+#include "engine/platform/clock.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lorva {
+
+// Where the document's envelope text lives. read() gives nothing when nothing is stored; both throw
+// std::runtime_error when the storage fails.
+class DocumentStorage {
+ public:
+  virtual ~DocumentStorage() = default;
+  virtual std::optional<std::string> read() = 0;
+  virtual void write(const std::string& text) = 0;
+};
+
+class Store {
+ public:
+  // `storage` may be null: the document then lives in memory only and is never written.
+  Store(const Clock& clock, api::EventBus& events, std::unique_ptr<DocumentStorage> storage);
+
+  // Reads and normalises the stored document. A storage or parse failure sets hydrationError and makes
+  // the store read-only for good: the stored text is never overwritten.
+  void load();
+  // Loads a given text as if it were stored (for `--doc`); the store stays in memory only.
+  void loadText(const std::string& envelopeOrDocument);
+
+  const json::value& data() const { return doc_; }
+  std::uint64_t revision() const { return revision_; }
+  std::uint64_t replacementCount() const { return replacements_; }
+  bool hydrated() const { return hydrated_; }
+  const std::optional<std::string>& hydrationError() const { return hydrationError_; }
+  bool locked() const { return locked_; }
+  // Nothing is ever written: the load failed, or the document came from a file (`loadText`).
+  bool readOnly() const { return readOnly_; }
+  const std::string& month() const { return month_; }
+  // The stored text as read at load, for "Baixar dados brutos"; nothing when it holds a PIN or none was read.
+  std::optional<std::string> rawStoredText() const;
+
+  // Store operations. Bad arguments throw UserError and change nothing.
+  void upsert(const std::string& collection, json::value record, bool silent);
+  void upsertMany(const std::string& collection, const json::array& records, bool silent);
+  void remove(const std::string& collection, const std::string& id);
+  void setSettings(const json::object& patch, bool silent);
+  void saveDalviChat(json::value chat);
+  void removeDalviChat(const std::string& id);
+  void replaceData(json::value document);
+  void resetAll();
+  void setLocked(bool locked);
+  void setMonth(const std::string& month);
+
+  // A compound change: `apply` edits the document in place and returns whether anything changed;
+  // on true the change is stamped (unless silent), counted, announced and saved as one transaction.
+  void change(const std::vector<std::string>& collections, bool silent,
+              const std::function<bool(json::object& doc)>& apply);
+
+  // The envelope text that would be saved now.
+  std::string envelopeText() const;
+
+ private:
+  void commit(const std::vector<std::string>& collections, bool stamp);
+  void save();
+  json::array& collection(const std::string& name);
+  void adopt(json::value document);
+
+  const Clock& clock_;
+  api::EventBus& events_;
+  std::unique_ptr<DocumentStorage> storage_;
+  json::value doc_;
+  std::uint64_t revision_ = 0;
+  std::uint64_t replacements_ = 0;
+  bool hydrated_ = false;
+  bool readOnly_ = false;
+  std::optional<std::string> hydrationError_;
+  std::optional<std::string> rawText_;
+  std::optional<std::string> lastText_;
+  bool locked_ = false;
+  std::string month_;
+};
+
+// The envelope {"state":{"data":document},"version":0} as saved.
+std::string envelopeOf(const json::value& document);
+// The document inside a stored envelope text; throws std::runtime_error (Portuguese reason) when the
+// text is not JSON, has no state.data object, or its version is not 0.
+json::value documentFromEnvelope(const std::string& text);
+
+}  // namespace lorva

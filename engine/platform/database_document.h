@@ -1,0 +1,19 @@
+// The document's envelope text kept under "lorva:data" in the `kv` table of the device database.
+#pragma once
+
+#include "engine/core/store.h"
+#include "engine/platform/database.h"
+
+namespace lorva {
+
+class DatabaseDocument final : public DocumentStorage {
+ public:
+  explicit DatabaseDocument(Database& db) : db_(db) {}
+  std::optional<std::string> read() override { return db_.readKv("lorva:data"); }
+  void write(const std::string& text) override { db_.writeKv("lorva:data", text); }
+
+ private:
+  Database& db_;
+};
+
+}  // namespace lorva
