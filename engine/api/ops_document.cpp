@@ -44,6 +44,9 @@ void registerDocumentOps(Registry& r) {
     if (s.hydrationError()) out["hydrationError"] = *s.hydrationError();
     return json::value(std::move(out));
   });
+  r.add("replacementCount", {}, [](Engine& e, const json::object&) {
+    return json::value(e.store().replacementCount());
+  });
   r.add("rawStoredData", {}, [](Engine& e, const json::object&) -> json::value {
     auto text = e.store().rawStoredText();
     if (!text) return nullptr;
