@@ -3,7 +3,7 @@
 #include "engine/api/engine.h"
 #include "engine/api/registry.h"
 #include "engine/core/errors.h"
-#include "server/loopback_server.h"
+#include "server/serve_main.h"
 
 #include <iostream>
 #include <optional>

@@ -67,7 +67,8 @@ json::array numbersOf(const json::value* v) {
 }
 
 json::array loadRepairNames() {
-  std::vector<std::string> done = runLoadRepairs(*std::make_unique<json::array>(), {});
+  json::array noTransactions;
+  std::vector<std::string> done = runLoadRepairs(noTransactions, {});
   json::array out;
   for (auto& name : done) out.emplace_back(name);
   return out;

@@ -1,5 +1,7 @@
 #include "engine/core/json.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -170,21 +172,99 @@ void write(std::string& out, const value& v, int indent, int depth) {
   }
 }
 
+// Builds values as Boost.JSON's own parser does, except that decimals are read with a correctly rounded
+// conversion (this Boost's own is not always): 52.3 must be the same double JavaScript reads.
+struct PreciseHandler {
+  static constexpr std::size_t max_object_size = object::max_size();
+  static constexpr std::size_t max_array_size = array::max_size();
+  static constexpr std::size_t max_key_size = string::max_size();
+  static constexpr std::size_t max_string_size = string::max_size();
+
+  boost::json::value_stack st;
+  std::string number;  // the parts of a number split across input chunks
+
+  bool on_document_begin(boost::json::error_code&) { return true; }
+  bool on_document_end(boost::json::error_code&) { return true; }
+  bool on_object_begin(boost::json::error_code&) { return true; }
+  bool on_object_end(std::size_t n, boost::json::error_code&) {
+    st.push_object(n);
+    return true;
+  }
+  bool on_array_begin(boost::json::error_code&) { return true; }
+  bool on_array_end(std::size_t n, boost::json::error_code&) {
+    st.push_array(n);
+    return true;
+  }
+  bool on_key_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_chars(s);
+    return true;
+  }
+  bool on_key(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_key(s);
+    return true;
+  }
+  bool on_string_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_chars(s);
+    return true;
+  }
+  bool on_string(boost::json::string_view s, std::size_t, boost::json::error_code&) {
+    st.push_string(s);
+    return true;
+  }
+  bool on_number_part(boost::json::string_view s, boost::json::error_code&) {
+    number.append(s.data(), s.size());
+    return true;
+  }
+  bool on_int64(std::int64_t i, boost::json::string_view, boost::json::error_code&) {
+    number.clear();
+    st.push_int64(i);
+    return true;
+  }
+  bool on_uint64(std::uint64_t u, boost::json::string_view, boost::json::error_code&) {
+    number.clear();
+    st.push_uint64(u);
+    return true;
+  }
+  bool on_double(double d, boost::json::string_view s, boost::json::error_code&) {
+    number.append(s.data(), s.size());
+    double exact = d;
+    auto res = std::from_chars(number.data(), number.data() + number.size(), exact);
+    // Out of range: JavaScript gives ±Infinity or 0, as Boost did.
+    if (res.ec != std::errc()) exact = d;
+    number.clear();
+    st.push_double(exact);
+    return true;
+  }
+  bool on_bool(bool b, boost::json::error_code&) {
+    st.push_bool(b);
+    return true;
+  }
+  bool on_null(boost::json::error_code&) {
+    st.push_null();
+    return true;
+  }
+  bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+  bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+};
+
+value parseText(std::string_view text, const boost::json::parse_options& opts) {
+  boost::json::basic_parser<PreciseHandler> p(opts);
+  p.handler().st.reset();
+  boost::json::error_code ec;
+  size_t n = p.write_some(false, text.data(), text.size(), ec);
+  if (!ec && n < text.size()) ec = boost::json::error::extra_data;
+  if (ec) throw ParseError("O texto não é um JSON válido (" + ec.message() + ").");
+  return p.handler().st.release();
+}
+
 }  // namespace
 
 value parse(std::string_view text) {
   boost::json::parse_options opts;
   opts.allow_invalid_utf8 = true;
   opts.max_depth = 256;
-  boost::json::error_code ec;
-  value v;
-  if (mayHoldSurrogateEscape(text)) {
-    v = boost::json::parse(rewriteLoneSurrogates(text), ec, {}, opts);
-  } else {
-    v = boost::json::parse(text, ec, {}, opts);
-  }
-  if (ec) throw ParseError("O texto não é um JSON válido (" + ec.message() + ").");
-  return v;
+  if (mayHoldSurrogateEscape(text)) return parseText(rewriteLoneSurrogates(text), opts);
+  return parseText(text, opts);
 }
 
 std::optional<value> tryParse(std::string_view text) {
@@ -214,8 +294,10 @@ std::string numberToString(double x) {
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   int exp10 = 0;
-  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
-  if (sci[e + 1] == '-') exp10 = -exp10;
+  bool negativeExponent = sci[e + 1] == '-';
+  size_t digitsFrom = e + ((sci[e + 1] == '+' || negativeExponent) ? 2 : 1);
+  std::from_chars(sci.data() + digitsFrom, sci.data() + sci.size(), exp10);
+  if (negativeExponent) exp10 = -exp10;
   int k = static_cast<int>(digits.size());
   int n = exp10 + 1;  // value = 0.digits × 10^n
   if (k <= n && n <= 21) {

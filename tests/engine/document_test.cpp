@@ -38,8 +38,13 @@ TEST(DefaultDocument, HasEveryCollectionAndTheCatalogue) {
   EXPECT_EQ(json::stringify(s.at("budget")), R"({"essenciais":50,"lazer":30,"futuro":20})");
   EXPECT_EQ(json::stringify(s.at("alertDays")), "[7,3,1,0]");
   EXPECT_EQ(json::getString(s, "palette"), "marinho");
-  // Loading a fresh document again must not bring back deleted categories or rerun repairs.
-  EXPECT_EQ(json::stringify(load(json::stringify(d))), json::stringify(d));
+  // A fresh document is already current: a reload must not bring back deleted categories or rerun repairs.
+  json::value withoutOne = d;
+  withoutOne.get_object()["categories"].get_array().pop_back();
+  json::value reloaded = load(json::stringify(withoutOne));
+  EXPECT_EQ(json::getArray(reloaded, "categories").size(), 34u);
+  EXPECT_EQ(json::stringify(json::getObject(reloaded, "settings").at("repairs")),
+            json::stringify(json::getObject(d, "settings").at("repairs")));
 }
 
 TEST(Normalise, CategoryMigrationByStoredVersion) {
