@@ -1,26 +1,11 @@
 // Operations over the catalogue: categories, expense kinds and payment methods.
 #include "engine/api/args.h"
 #include "engine/api/op_groups.h"
+#include "engine/api/record_args.h"
 #include "engine/core/catalogue.h"
 
 namespace lorva::api {
 namespace {
-
-// The categories a record's kind is read against: the caller's `categories` list when given; without
-// it the built-in catalogue stands in for the document's list.
-const json::array& categoriesArg(const json::object& args) {
-  const json::value* v = args.if_contains("categories");
-  if (!v || v->is_null()) return categoryCatalogue();
-  return argArray(args, "categories");
-}
-
-// An optional record argument: an object, or nothing when absent or null.
-const json::value* optRecord(const json::object& args, std::string_view name) {
-  const json::value* v = args.if_contains(name);
-  if (!v || v->is_null()) return nullptr;
-  argObject(args, name);
-  return v;
-}
 
 json::value kindValue(const std::optional<std::string>& kind) {
   return kind ? json::value(*kind) : json::value(nullptr);
@@ -43,23 +28,24 @@ void registerCatalogueOps(Registry& r) {
     for (const std::string& key : methodsByUse(argText(a, "use"))) keys.emplace_back(key);
     return keys;
   });
-  r.add("kindOfCategory", {"category"}, [](Engine&, const json::object& a) -> json::value {
+  r.add("kindOfCategory", {"category"}, [](Engine& e, const json::object& a) -> json::value {
     argValue(a, "category");
-    return kindValue(kindOfCategory(optRecord(a, "category")));
+    auto category = optRecord(e, a, "category", "categories");
+    return kindValue(kindOfCategory(category ? &*category : nullptr));
   });
-  r.add("billKind", {"bill", "categories"}, [](Engine&, const json::object& a) -> json::value {
-    argObject(a, "bill");
-    return json::value(billKind(a.at("bill"), categoriesArg(a)));
+  r.add("billKind", {"bill", "categories"}, [](Engine& e, const json::object& a) -> json::value {
+    return json::value(billKind(argRecord(e, a, "bill", "bills"), categoriesArg(e, a)));
   });
-  r.add("itemKind", {"record", "categories"}, [](Engine&, const json::object& a) -> json::value {
+  r.add("itemKind", {"record", "categories"}, [](Engine& e, const json::object& a) -> json::value {
     argObject(a, "record");
-    return kindValue(itemKind(a.at("record"), categoriesArg(a)));
+    return kindValue(itemKind(a.at("record"), categoriesArg(e, a)));
   });
   r.add("isAutoMethod", {"method"},
         [](Engine&, const json::object& a) -> json::value { return isAutoMethod(argText(a, "method")); });
   r.add("methodLabel", {"method", "institution", "personName"},
-        [](Engine&, const json::object& a) -> json::value {
-          return json::value(methodLabel(optText(a, "method").value_or(""), optRecord(a, "institution"),
+        [](Engine& e, const json::object& a) -> json::value {
+          auto institution = optRecord(e, a, "institution", "institutions");
+          return json::value(methodLabel(optText(a, "method").value_or(""), institution ? &*institution : nullptr,
                                          optText(a, "personName").value_or("")));
         });
 }
