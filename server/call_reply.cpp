@@ -1,0 +1,44 @@
+#include "server/call_reply.h"
+
+#include "engine/core/errors.h"
+
+#include <iostream>
+
+namespace lorva::server {
+
+namespace {
+
+constexpr std::string_view kUnknownOperation = "Operação desconhecida";
+
+}  // namespace
+
+std::string errorBody(std::string_view message, std::string_view field) {
+  json::object body;
+  body["error"] = message;
+  if (!field.empty()) body["field"] = field;
+  return json::stringify(body);
+}
+
+Reply runCall(const CallFunction& call, std::string_view op, std::string_view body) {
+  json::value args = json::object{};
+  if (!body.empty()) {
+    auto parsed = json::tryParse(body);
+    if (!parsed || !parsed->is_object()) {
+      return {400, errorBody("O corpo da requisição não é um JSON válido.")};
+    }
+    args = std::move(*parsed);
+  }
+  try {
+    return {200, json::stringify(call(op, args))};
+  } catch (const UserError& e) {
+    std::string_view message = e.what();
+    int status = message.starts_with(kUnknownOperation) ? 404 : 400;
+    return {status, errorBody(message, e.field)};
+  } catch (...) {
+    // Only the operation's name is logged: an exception's text may quote the person's data.
+    std::cerr << "lorva serve: erro interno na operação " << op << '\n';
+    return {500, errorBody("Erro interno.")};
+  }
+}
+
+}  // namespace lorva::server
