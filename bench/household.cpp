@@ -24,7 +24,7 @@ class Gen {
     return buf;
   }
   std::string date(int yearFrom, int years) {
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", yearFrom + between(0, years - 1), between(1, 12), between(1, 28));
     return buf;
   }
@@ -62,7 +62,7 @@ json::value householdDocument(unsigned seed) {
   for (int i = 0; i < 20; ++i) {
     json::array bills;
     for (int b = 0; b < 6; ++b) {
-      char due[16];
+      char due[48];
       std::snprintf(due, sizeof due, "2026-%02d-10", 12 - b);
       bills.push_back(json::object{{"id", g.id()}, {"dueDate", due}, {"closeDate", due}, {"total", g.money(200, 8000)},
                                    {"minimum", g.money(50, 300)}, {"paid", g.money(0, 8000)},
@@ -96,7 +96,7 @@ json::value householdDocument(unsigned seed) {
   for (int i = 0; i < 300; ++i) {
     json::object paid;
     for (int m = 1; m <= 12; ++m) {
-      char month[8], day[16];
+      char month[32], day[48];
       std::snprintf(month, sizeof month, "2026-%02d", m);
       std::snprintf(day, sizeof day, "2026-%02d-%02d", m, g.between(1, 28));
       paid[month] = day;

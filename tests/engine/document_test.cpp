@@ -32,7 +32,9 @@ TEST(DefaultDocument, HasEveryCollectionAndTheCatalogue) {
   EXPECT_EQ(json::getArray(d, "categories").size(), 35u);
   EXPECT_EQ(json::getString(d, "updatedAt"), kNow);
   for (const auto& name : recordCollections()) {
-    if (name != "categories") EXPECT_TRUE(json::getArray(d, name).empty()) << name;
+    if (name != "categories") {
+      EXPECT_TRUE(json::getArray(d, name).empty()) << name;
+    }
   }
   const auto& s = json::getObject(d, "settings");
   EXPECT_EQ(json::stringify(s.at("budget")), R"({"essenciais":50,"lazer":30,"futuro":20})");
@@ -107,8 +109,11 @@ TEST(Normalise, AppearanceSettings) {
     const auto& s = json::getObject(doc, "settings");
     EXPECT_EQ(json::getString(s, "palette"), c.palette) << c.settings;
     EXPECT_EQ(json::getString(s, "font"), c.font) << c.settings;
-    if (*c.customColor) EXPECT_EQ(json::getString(s, "customColor"), c.customColor) << c.settings;
-    else EXPECT_FALSE(s.contains("customColor")) << c.settings;
+    if (*c.customColor) {
+      EXPECT_EQ(json::getString(s, "customColor"), c.customColor) << c.settings;
+    } else {
+      EXPECT_FALSE(s.contains("customColor")) << c.settings;
+    }
   }
 }
 

@@ -112,8 +112,11 @@ TEST_F(StoreTest, StampingRules) {
     clock.advance(1000);
     std::string before = updatedAt();
     step.act();
-    if (step.stamps) EXPECT_EQ(updatedAt(), clock.nowIso()) << step.what;
-    else EXPECT_EQ(updatedAt(), before) << step.what;
+    if (step.stamps) {
+      EXPECT_EQ(updatedAt(), clock.nowIso()) << step.what;
+    } else {
+      EXPECT_EQ(updatedAt(), before) << step.what;
+    }
   }
   EXPECT_NE(created, updatedAt());
 }
@@ -221,7 +224,9 @@ TEST_F(StoreTest, RawTextIsOfferedUnlessItHoldsAPin) {
     sql(dir.path(), std::string("INSERT OR REPLACE INTO kv VALUES('lorva:data', '") + text + "')");
     Store& s = open();
     EXPECT_EQ(s.rawStoredText().has_value(), offered) << text;
-    if (offered) EXPECT_EQ(*s.rawStoredText(), text);
+    if (offered) {
+      EXPECT_EQ(*s.rawStoredText(), text);
+    }
   }
 }
 
