@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -60,11 +61,19 @@ void BM_Load(benchmark::State& state) {
 
 void BM_Serialise(benchmark::State& state) {
   Opened o = openStore();
-  for (auto _ : state) benchmark::DoNotOptimize(o.store->envelopeText());
+  std::string text;
+  for (auto _ : state) {
+    text.clear();  // as the store does: one buffer, reused
+    json::stringifyTo(text, o.store->data());
+    benchmark::DoNotOptimize(text.data());
+  }
 }
 
+// Steady state: the first edit after a load also pays for the save buffer's first pages (see the
+// line printed before the benchmarks).
 void BM_Edit(benchmark::State& state) {
   Opened o = openStore();
+  o.store->upsert("transactions", json::object{{"id", "bench-edit"}, {"amount", 0}}, false);
   double amount = 1;
   for (auto _ : state) {
     amount += 0.01;
@@ -75,6 +84,12 @@ void BM_Edit(benchmark::State& state) {
   }
 }
 
+void BM_WriteText(benchmark::State& state) {
+  auto db = Database::open(fixture().dir);
+  for (auto _ : state) db->writeKv("lorva:bench", fixture().text);
+}
+
+BENCHMARK(BM_WriteText)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Serialise)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Edit)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -88,28 +103,32 @@ void reportPeakMemory() {
   if (child == 0) {
     close(pipeFds[0]);
     long before = 0;
+    double firstEditMs = 0;
     {
       rusage r{};
       getrusage(RUSAGE_SELF, &r);
       before = r.ru_maxrss;
     }
     Opened o = openStore();
+    auto start = std::chrono::steady_clock::now();
     o.store->upsert("transactions", json::object{{"id", "x"}, {"amount", 1}}, false);
+    firstEditMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
-    long kb[2] = {before, r.ru_maxrss};
+    long kb[3] = {before, r.ru_maxrss, static_cast<long>(firstEditMs * 1000)};
     (void)!write(pipeFds[1], kb, sizeof kb);
     _exit(0);
   }
   close(pipeFds[1]);
-  long kb[2] = {0, 0};
+  long kb[3] = {0, 0, 0};
   (void)!read(pipeFds[0], kb, sizeof kb);
   close(pipeFds[0]);
   waitpid(child, nullptr, 0);
   double textMb = static_cast<double>(f.text.size()) / (1024 * 1024);
   double grownMb = static_cast<double>(kb[1] - kb[0]) / 1024;
-  std::printf("document text: %.1f MiB; peak memory for load + one edit: %.1f MiB (%.1fx the text)\n", textMb,
-              grownMb, grownMb / textMb);
+  std::printf("document text: %.1f MiB; peak memory for load + one edit: %.1f MiB (%.1fx the text); "
+              "first edit after load: %.0f ms\n",
+              textMb, grownMb, grownMb / textMb, static_cast<double>(kb[2]) / 1000);
 }
 
 }  // namespace

@@ -70,6 +70,70 @@ bool mayHoldSurrogateEscape(std::string_view text) {
   return false;
 }
 
+// Writes a finite x as ECMAScript Number::toString does; returns the length (at most 32 characters).
+size_t writeFiniteNumber(char* out, double x) {
+  char* p = out;
+  if (x == 0) {
+    *p = '0';
+    return 1;
+  }
+  // Whole numbers below 2^53 are most of what a document holds: days, counts, whole reais.
+  if (std::fabs(x) < 9007199254740992.0 && x == std::trunc(x)) {
+    return static_cast<size_t>(std::to_chars(p, p + 32, static_cast<std::int64_t>(x)).ptr - p);
+  }
+  if (x < 0) {
+    *p++ = '-';
+    x = -x;
+  }
+  char sci[40];
+  char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific).ptr;
+  // sci is "d[.ddd]e±XX": gather the digits and the exponent.
+  char digits[24];
+  int k = 0;
+  const char* q = sci;
+  for (; q < end && *q != 'e'; ++q) {
+    if (*q != '.') digits[k++] = *q;
+  }
+  while (k > 1 && digits[k - 1] == '0') --k;
+  ++q;  // past 'e'
+  bool negativeExponent = *q == '-';
+  if (*q == '+' || *q == '-') ++q;
+  int exp10 = 0;
+  std::from_chars(q, end, exp10);
+  if (negativeExponent) exp10 = -exp10;
+  int n = exp10 + 1;  // value = 0.digits × 10^n
+  if (k <= n && n <= 21) {
+    std::memcpy(p, digits, static_cast<size_t>(k));
+    p += k;
+    std::memset(p, '0', static_cast<size_t>(n - k));
+    p += n - k;
+  } else if (0 < n && n <= 21) {
+    std::memcpy(p, digits, static_cast<size_t>(n));
+    p += n;
+    *p++ = '.';
+    std::memcpy(p, digits + n, static_cast<size_t>(k - n));
+    p += k - n;
+  } else if (-6 < n && n <= 0) {
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', static_cast<size_t>(-n));
+    p += -n;
+    std::memcpy(p, digits, static_cast<size_t>(k));
+    p += k;
+  } else {
+    *p++ = digits[0];
+    if (k > 1) {
+      *p++ = '.';
+      std::memcpy(p, digits + 1, static_cast<size_t>(k - 1));
+      p += k - 1;
+    }
+    *p++ = 'e';
+    *p++ = n - 1 >= 0 ? '+' : '-';
+    p = std::to_chars(p, p + 8, std::abs(n - 1)).ptr;
+  }
+  return static_cast<size_t>(p - out);
+}
+
 void writeString(std::string& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
   out += '"';
@@ -78,6 +142,7 @@ void writeString(std::string& out, std::string_view s) {
   size_t plainFrom = 0;
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = p[i];
+    if (c >= 0x20 && c != '"' && c != '\\' && c != 0xED) continue;
     const char* esc = nullptr;
     char buf[8];
     size_t skip = 1;
@@ -132,8 +197,12 @@ void write(std::string& out, const value& v, int indent, int depth) {
     case boost::json::kind::uint64:
     case boost::json::kind::double_: {
       double d = toNumber(v);
-      if (!std::isfinite(d)) out += "null";
-      else out += numberToString(d);
+      if (!std::isfinite(d)) {
+        out += "null";
+      } else {
+        char buf[48];
+        out.append(buf, writeFiniteNumber(buf, d));
+      }
       return;
     }
     case boost::json::kind::string: writeString(out, v.get_string()); return;
@@ -278,50 +347,8 @@ std::optional<value> tryParse(std::string_view text) {
 std::string numberToString(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "Infinity" : "-Infinity";
-  if (x == 0) return "0";
-  std::string out;
-  if (x < 0) {
-    out += '-';
-    x = -x;
-  }
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  size_t e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digits += c;
-  }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int exp10 = 0;
-  bool negativeExponent = sci[e + 1] == '-';
-  size_t digitsFrom = e + ((sci[e + 1] == '+' || negativeExponent) ? 2 : 1);
-  std::from_chars(sci.data() + digitsFrom, sci.data() + sci.size(), exp10);
-  if (negativeExponent) exp10 = -exp10;
-  int k = static_cast<int>(digits.size());
-  int n = exp10 + 1;  // value = 0.digits × 10^n
-  if (k <= n && n <= 21) {
-    out += digits;
-    out.append(static_cast<size_t>(n - k), '0');
-  } else if (0 < n && n <= 21) {
-    out += digits.substr(0, static_cast<size_t>(n));
-    out += '.';
-    out += digits.substr(static_cast<size_t>(n));
-  } else if (-6 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-n), '0');
-    out += digits;
-  } else {
-    out += digits[0];
-    if (k > 1) {
-      out += '.';
-      out += digits.substr(1);
-    }
-    out += 'e';
-    out += (n - 1) >= 0 ? '+' : '-';
-    out += std::to_string(std::abs(n - 1));
-  }
-  return out;
+  char buf[48];
+  return std::string(buf, writeFiniteNumber(buf, x));
 }
 
 void stringifyTo(std::string& out, const value& v, int indent) { write(out, v, indent, 0); }
@@ -345,6 +372,12 @@ const value* field(const object& obj, std::string_view key) { return obj.if_cont
 
 const value* field(const value& obj, std::string_view key) {
   return obj.is_object() ? field(obj.get_object(), key) : nullptr;
+}
+
+std::string_view getText(const object& obj, std::string_view key) {
+  const value* v = field(obj, key);
+  if (v && v->is_string()) return std::string_view(v->get_string().data(), v->get_string().size());
+  return {};
 }
 
 std::string getString(const object& obj, std::string_view key, std::string_view def) {
@@ -399,6 +432,7 @@ const object& asObject(const value& v) {
 }
 }  // namespace
 
+std::string_view getText(const value& obj, std::string_view key) { return getText(asObject(obj), key); }
 std::string getString(const value& obj, std::string_view key, std::string_view def) {
   return getString(asObject(obj), key, def);
 }

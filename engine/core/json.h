@@ -49,6 +49,9 @@ bool isTrue(const value& obj, std::string_view key);    // present and exactly t
 // The field when it has that type, else an empty value owned by the library.
 const array& getArray(const value& obj, std::string_view key);
 const object& getObject(const value& obj, std::string_view key);
+// A text field without a copy: valid while the object lives; empty when missing or not a text.
+std::string_view getText(const object& obj, std::string_view key);
+std::string_view getText(const value& obj, std::string_view key);
 // The same reads on an object (no copy of it is made).
 const value* field(const object& obj, std::string_view key);
 std::string getString(const object& obj, std::string_view key, std::string_view def = "");

@@ -3,6 +3,8 @@
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
 
+#include <xxhash.h>
+
 #include <unordered_map>
 
 namespace lorva {
@@ -41,10 +43,15 @@ bool hasPin(const json::value& doc) {
 
 }  // namespace
 
-std::string envelopeOf(const json::value& document) {
-  std::string out = "{\"state\":{\"data\":";
+void writeEnvelope(std::string& out, const json::value& document) {
+  out += "{\"state\":{\"data\":";
   json::stringifyTo(out, document);
   out += "},\"version\":0}";
+}
+
+std::string envelopeOf(const json::value& document) {
+  std::string out;
+  writeEnvelope(out, document);
   return out;
 }
 
@@ -70,9 +77,11 @@ void Store::load() {
   try {
     std::optional<std::string> text = storage_ ? storage_->read() : std::nullopt;
     if (text) {
+      // Kept only while the load has not succeeded: it is what "Baixar dados brutos" offers.
       rawText_ = *text;
       adopt(normaliseDocument(documentFromEnvelope(*text), clock_.nowIso()));
-      lastText_ = std::move(text);
+      lastSaved_ = TextDigest::of(*text);
+      rawText_.reset();
     }
   } catch (const std::exception& e) {
     // Read-only from now on: writing anything would overwrite data we could not read.
@@ -131,16 +140,25 @@ void Store::commit(const std::vector<std::string>& collections, bool stamp) {
   save();
 }
 
+Store::TextDigest Store::TextDigest::of(std::string_view text) {
+  XXH128_hash_t h = XXH3_128bits(text.data(), text.size());
+  return {h.low64, h.high64, text.size()};
+}
+
 void Store::save() {
   if (!hydrated_ || readOnly_ || !storage_) return;
-  std::string text = envelopeText();
-  if (lastText_ && *lastText_ == text) return;
+  // One buffer reused for every save: a fresh 16 MB string per edit costs more in page faults than
+  // the writing itself.
+  saveBuffer_.clear();
+  writeEnvelope(saveBuffer_, doc_);
+  TextDigest digest = TextDigest::of(saveBuffer_);
+  if (lastSaved_ && *lastSaved_ == digest) return;
   try {
-    storage_->write(text);
-    lastText_ = std::move(text);
+    storage_->write(saveBuffer_);
+    lastSaved_ = digest;
   } catch (const std::exception& e) {
     // Forget the last text so the next change tries again.
-    lastText_.reset();
+    lastSaved_.reset();
     events_.emit({"save-error", json::object{{"message", e.what()}}});
   }
 }
@@ -157,7 +175,7 @@ void Store::upsert(const std::string& name, json::value record, bool silent) {
   normaliseRecord(name, record.get_object());
   json::array& list = collection(name);
   auto it = std::find_if(list.begin(), list.end(), [&](const json::value& r) {
-    return json::getString(r, idField) == id;
+    return json::getText(r, idField) == id;
   });
   if (it != list.end()) *it = std::move(record);
   else list.push_back(std::move(record));
@@ -191,7 +209,7 @@ void Store::remove(const std::string& name, const std::string& id) {
   std::string_view idField = identityField(name);
   json::array& list = collection(name);
   for (auto it = list.begin(); it != list.end();) {
-    if (json::getString(*it, idField) == id) it = list.erase(it);
+    if (json::getText(*it, idField) == id) it = list.erase(it);
     else ++it;
   }
   commit({name}, true);

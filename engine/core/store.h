@@ -84,7 +84,15 @@ class Store {
   bool readOnly_ = false;
   std::optional<std::string> hydrationError_;
   std::optional<std::string> rawText_;
-  std::optional<std::string> lastText_;
+  // What was last read or written, as a 128-bit digest: equal digests mean an unchanged text.
+  struct TextDigest {
+    std::uint64_t low, high;
+    size_t size;
+    static TextDigest of(std::string_view text);
+    bool operator==(const TextDigest&) const = default;
+  };
+  std::optional<TextDigest> lastSaved_;
+  std::string saveBuffer_;
   bool locked_ = false;
   std::string month_;
 };

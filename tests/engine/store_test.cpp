@@ -211,21 +211,23 @@ TEST_F(StoreTest, UnreadableStoredDataLeavesTheStoreReadOnlyAndTheTextUntouched)
   }
 }
 
-TEST_F(StoreTest, RawTextIsOfferedUnlessItHoldsAPin) {
+TEST_F(StoreTest, RawTextOfAFailedLoadIsOfferedUnlessItHoldsAPin) {
   const std::pair<const char*, bool> cases[] = {
-      {R"({"state": {"data": {"settings": {"theme": "dark"}}}, "version": 0})", true},
-      {R"({"state": {"data": {"settings": {"pinHash" :  "abc"}}}, "version": 0})", false},
-      {R"({"state": {"data": {"settings": {"pinHash": null}}}, "version": 0})", true},
+      {R"({"state": {"data": {"settings": {"theme": "dark"}}}, "version": 3})", true},
+      {R"({"state": {"data": {"settings": {"pinHash" :  "abc"}}}, "version": 3})", false},
+      {R"({"state": {"data": {"settings": {"pinHash": null}}}, "version": 3})", true},
       {"broken {\"pinHash\":\"x\"", false},
       {"broken", true},
+      {R"({"state": {"data": {}}, "version": 0})", false},  // it loaded: nothing to rescue
   };
   for (const auto& [text, offered] : cases) {
     sql(dir.path(), "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)");
     sql(dir.path(), std::string("INSERT OR REPLACE INTO kv VALUES('lorva:data', '") + text + "')");
     Store& s = open();
-    EXPECT_EQ(s.rawStoredText().has_value(), offered) << text;
+    auto raw = s.rawStoredText();
+    EXPECT_EQ(raw.has_value(), offered) << text;
     if (offered) {
-      EXPECT_EQ(*s.rawStoredText(), text);
+      EXPECT_EQ(*raw, text);
     }
   }
 }
