@@ -81,7 +81,10 @@ Engine::~Engine() {
 }
 
 json::value Engine::call(std::string_view op, const json::value& args) {
-  return impl_->thread.run([&] { return api::call(*this, op, args); });
+  return impl_->thread.run([&] {
+    impl_->store->refreshIfChangedElsewhere();
+    return api::call(*this, op, args);
+  });
 }
 
 Store& Engine::store() { return *impl_->store; }

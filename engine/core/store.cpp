@@ -91,6 +91,35 @@ void Store::load() {
   hydrated_ = true;
 }
 
+void Store::refreshIfChangedElsewhere() {
+  if (!hydrated_ || readOnly_ || !storage_) return;
+  std::optional<std::string> text;
+  try {
+    if (!storage_->changedElsewhere()) return;
+    text = storage_->read();
+  } catch (const std::exception&) {
+    return;  // the next save reports a storage that fails
+  }
+  if (!text) return;
+  TextDigest digest = TextDigest::of(*text);
+  if (lastSaved_ && *lastSaved_ == digest) return;
+  json::value stored;
+  try {
+    stored = documentFromEnvelope(*text);
+  } catch (const std::exception&) {
+    return;  // unreadable: keep ours; our next save writes a good copy
+  }
+  std::string syncBaseBefore = json::getString(json::getObject(json::getObject(doc_, "settings"), "github"), "syncBase");
+  bool wasLocked = locked_;
+  doc_ = normaliseDocument(std::move(stored), clock_.nowIso());
+  locked_ = wasLocked && hasPin(doc_);
+  if (json::getString(json::getObject(json::getObject(doc_, "settings"), "github"), "syncBase") != syncBaseBefore)
+    ++replacements_;
+  lastSaved_ = digest;
+  ++revision_;
+  events_.emit({"changed", changedEvent(revision_, everyField(doc_))});
+}
+
 void Store::loadText(const std::string& text) {
   storage_.reset();
   readOnly_ = true;

@@ -23,6 +23,8 @@ class DocumentStorage {
   virtual ~DocumentStorage() = default;
   virtual std::optional<std::string> read() = 0;
   virtual void write(const std::string& text) = 0;
+  // Whether another process (another window, `lorva call`) wrote since this one last read or wrote.
+  virtual bool changedElsewhere() { return false; }
 };
 
 class Store {
@@ -33,6 +35,9 @@ class Store {
   // Reads and normalises the stored document. A storage or parse failure sets hydrationError and makes
   // the store read-only for good: the stored text is never overwritten.
   void load();
+  // Takes in what another process saved meanwhile, as one more change (a "changed" event). Run before
+  // each operation so that nothing saved elsewhere is overwritten by a stale copy.
+  void refreshIfChangedElsewhere();
   // Loads a given text as if it were stored (for `--doc`); the store stays in memory only.
   void loadText(const std::string& envelopeOrDocument);
 

@@ -89,6 +89,14 @@ void Database::exec(const char* sql, std::string_view key, const std::string_vie
   if (rc != SQLITE_DONE) throw failure(db_, "gravação");
 }
 
+std::int64_t Database::dataVersion() {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &stmt, nullptr) != SQLITE_OK) throw failure(db_, "leitura");
+  std::int64_t version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  return version;
+}
+
 std::optional<std::string> Database::readKv(std::string_view key) {
   return read("SELECT value FROM kv WHERE key = ?1", key);
 }

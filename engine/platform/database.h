@@ -3,6 +3,7 @@
 // owner-only permissions. Not safe to share between threads: the store thread owns it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ class Database {
   std::optional<std::string> readBlob(std::string_view id);
   void writeBlob(std::string_view id, std::string_view bytes);
   void removeBlob(std::string_view id);
+
+  // SQLite's data_version: it changes when another connection commits, never for this one's own writes.
+  std::int64_t dataVersion();
 
   const std::string& path() const { return path_; }
 

@@ -1,0 +1,81 @@
+// The engine as the fronts drive it: operations on the store thread, events, several processes on one file.
+#include "engine/api/engine.h"
+
+#include "engine/core/errors.h"
+#include "engine/platform/database.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace lorva {
+namespace {
+
+std::shared_ptr<FixedClock> clockAt(const char* iso) { return std::make_shared<FixedClock>(*parseLocalTime(iso)); }
+
+json::value call(Engine& e, const char* op, const char* args = "{}") { return e.call(op, json::parse(args)); }
+
+TEST(Engine, TwoEnginesOnOneDataDirectoryNeverOverwriteEachOther) {
+  testing::TempDir dir;
+  Engine a({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  Engine b({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  std::atomic<int> bChanged{0};
+  b.events().subscribe([&](const api::Event& e) {
+    if (e.name == "changed") ++bChanged;
+  });
+  call(a, "upsert", R"({"collection": "goals", "record": {"id": "a1", "name": "de A"}})");
+  call(b, "upsert", R"({"collection": "goals", "record": {"id": "b1", "name": "de B"}})");
+  call(a, "upsert", R"({"collection": "goals", "record": {"id": "a2", "name": "de A de novo"}})");
+  for (Engine* e : {&a, &b}) {
+    std::string goals = json::stringify(json::getArray(call(*e, "getDocument"), "goals"));
+    EXPECT_NE(goals.find("a1"), std::string::npos) << goals;
+    EXPECT_NE(goals.find("b1"), std::string::npos) << goals;
+    EXPECT_NE(goals.find("a2"), std::string::npos) << goals;
+  }
+  EXPECT_EQ(bChanged.load(), 3);  // its own change and the two it took in
+}
+
+TEST(Engine, AFailedLoadRefusesEveryWriteAndKeepsTheStoredText) {
+  testing::TempDir dir;
+  const std::string corrupt = R"({"state":{"data":{"goals":[{"id":"g"}]}},"version":7})";
+  Database::open(dir.path())->writeKv("lorva:data", corrupt);
+  Engine e({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  json::value state = call(e, "storeState");
+  EXPECT_TRUE(json::hasText(state, "hydrationError"));
+  EXPECT_EQ(call(e, "rawStoredData"), json::value(corrupt));
+  for (const char* op : {"upsert", "setSettings", "resetAll", "replaceData", "remove"}) {
+    const char* args = R"({"collection": "goals", "record": {"id": "x"}, "id": "g", "patch": {"theme": "dark"},
+                           "document": {}})";
+    try {
+      call(e, op, args);
+      ADD_FAILURE() << op << " was allowed";
+    } catch (const UserError& err) {
+      EXPECT_NE(std::string(err.what()).find("nada é gravado"), std::string::npos) << op;
+    }
+  }
+  EXPECT_EQ(Database::open(dir.path())->readKv("lorva:data"), corrupt);
+}
+
+TEST(Engine, BadArgumentsChangeNothing) {
+  testing::TempDir dir;
+  Engine e({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  const char* cases[][2] = {
+      {"upsert", R"({"collection": 5, "record": {"id": "x"}})"},
+      {"upsert", R"({"collection": "goals", "record": "x"})"},
+      {"upsert", R"({"collection": "goals", "record": {"id": "x"}, "silent": "sim"})"},
+      {"upsertMany", R"({"collection": "goals", "records": {}})"},
+      {"setSettings", R"({"patch": [1]})"},
+      {"replaceData", R"({"document": "texto"})"},
+      {"setMonth", R"({"month": "2026-13"})"},
+      {"setLocked", R"({"flag": 1})"},
+  };
+  for (const auto& [op, args] : cases) {
+    EXPECT_THROW(call(e, op, args), UserError) << op << " " << args;
+  }
+  EXPECT_EQ(json::toNumber(call(e, "storeState").at("revision")), 0);
+  EXPECT_FALSE(Database::open(dir.path())->readKv("lorva:data"));
+}
+
+}  // namespace
+}  // namespace lorva
