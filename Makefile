@@ -2,24 +2,28 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run serve test bench clean
+.PHONY: setup configure build run serve test bench clean
 
 setup:
 	@scripts/setup
 
-build: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVA_WERROR=$(if $(CI),ON,OFF) >/dev/null
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVA_WERROR=ON >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: serve
 
-serve: build
+serve: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva
 	@$(BUILD)/lorva serve
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva_bench
 	@$(BUILD)/lorva_bench
 
 clean:
