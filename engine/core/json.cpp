@@ -2,6 +2,7 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -134,108 +135,136 @@ size_t writeFiniteNumber(char* out, double x) {
   return static_cast<size_t>(p - out);
 }
 
-void writeString(std::string& out, std::string_view s) {
+// Appends to a string through a raw pointer: the writer is the hot path of every save, and the
+// std::string append calls (a capacity check and a size update per piece) cost half of it.
+class Out {
+ public:
+  explicit Out(std::string& s) : s_(s), len_(s.size()) {}
+  ~Out() { s_.resize(len_); }
+  // Room for n more characters; write them at the returned pointer, then call advance.
+  char* room(size_t n) {
+    if (len_ + n > s_.size()) s_.resize(std::max(s_.size() * 2, len_ + n + 4096));
+    return s_.data() + len_;
+  }
+  void advance(size_t n) { len_ += n; }
+  void put(char c) {
+    *room(1) = c;
+    ++len_;
+  }
+  void put(const char* d, size_t n) {
+    std::memcpy(room(n), d, n);
+    len_ += n;
+  }
+  void put(std::string_view d) { put(d.data(), d.size()); }
+
+ private:
+  std::string& s_;
+  size_t len_;
+};
+
+void writeString(Out& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
-  out += '"';
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   size_t n = s.size();
-  size_t plainFrom = 0;
+  char* d = out.room(n * 6 + 2);  // the longest escape is six characters for one byte
+  char* start = d;
+  *d++ = '"';
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = p[i];
-    if (c >= 0x20 && c != '"' && c != '\\' && c != 0xED) continue;
-    const char* esc = nullptr;
-    char buf[8];
-    size_t skip = 1;
-    if (c == '"') esc = "\\\"";
-    else if (c == '\\') esc = "\\\\";
-    else if (c < 0x20) {
-      switch (c) {
-        case '\b': esc = "\\b"; break;
-        case '\f': esc = "\\f"; break;
-        case '\n': esc = "\\n"; break;
-        case '\r': esc = "\\r"; break;
-        case '\t': esc = "\\t"; break;
-        default:
-          std::memcpy(buf, "\\u00", 4);
-          buf[4] = hex[c >> 4];
-          buf[5] = hex[c & 15];
-          buf[6] = 0;
-          esc = buf;
-      }
-    } else if (c == 0xED && i + 2 < n && p[i + 1] >= 0xA0) {
-      unsigned unit = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-      buf[0] = '\\';
-      buf[1] = 'u';
-      buf[2] = hex[(unit >> 12) & 15];
-      buf[3] = hex[(unit >> 8) & 15];
-      buf[4] = hex[(unit >> 4) & 15];
-      buf[5] = hex[unit & 15];
-      buf[6] = 0;
-      esc = buf;
-      skip = 3;
+    if (c >= 0x20 && c != '"' && c != '\\' && c != 0xED) {
+      *d++ = static_cast<char>(c);
+      continue;
     }
-    if (!esc) continue;
-    out.append(s.data() + plainFrom, i - plainFrom);
-    out += esc;
-    i += skip - 1;
-    plainFrom = i + 1;
+    if (c == '"' || c == '\\') {
+      *d++ = '\\';
+      *d++ = static_cast<char>(c);
+    } else if (c == 0xED) {
+      if (i + 2 < n && p[i + 1] >= 0xA0) {
+        // A lone surrogate kept as WTF-8: JavaScript writes it as an escape.
+        unsigned unit = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+        *d++ = '\\';
+        *d++ = 'u';
+        *d++ = hex[(unit >> 12) & 15];
+        *d++ = hex[(unit >> 8) & 15];
+        *d++ = hex[(unit >> 4) & 15];
+        *d++ = hex[unit & 15];
+        i += 2;
+      } else {
+        *d++ = static_cast<char>(c);
+      }
+    } else {
+      *d++ = '\\';
+      switch (c) {
+        case '\b': *d++ = 'b'; break;
+        case '\f': *d++ = 'f'; break;
+        case '\n': *d++ = 'n'; break;
+        case '\r': *d++ = 'r'; break;
+        case '\t': *d++ = 't'; break;
+        default:
+          *d++ = 'u';
+          *d++ = '0';
+          *d++ = '0';
+          *d++ = hex[c >> 4];
+          *d++ = hex[c & 15];
+      }
+    }
   }
-  out.append(s.data() + plainFrom, n - plainFrom);
-  out += '"';
+  *d++ = '"';
+  out.advance(static_cast<size_t>(d - start));
 }
 
-void newline(std::string& out, int indent, int depth) {
-  out += '\n';
-  out.append(static_cast<size_t>(indent) * depth, ' ');
+void newline(Out& out, int indent, int depth) {
+  size_t n = static_cast<size_t>(indent) * depth + 1;
+  char* d = out.room(n);
+  d[0] = '\n';
+  std::memset(d + 1, ' ', n - 1);
+  out.advance(n);
 }
 
-void write(std::string& out, const value& v, int indent, int depth) {
+void write(Out& out, const value& v, int indent, int depth) {
   switch (v.kind()) {
-    case boost::json::kind::null: out += "null"; return;
-    case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; return;
+    case boost::json::kind::null: out.put("null"); return;
+    case boost::json::kind::bool_: out.put(v.get_bool() ? std::string_view("true") : std::string_view("false")); return;
     case boost::json::kind::int64:
     case boost::json::kind::uint64:
     case boost::json::kind::double_: {
       double d = toNumber(v);
-      if (!std::isfinite(d)) {
-        out += "null";
-      } else {
-        char buf[48];
-        out.append(buf, writeFiniteNumber(buf, d));
-      }
+      if (!std::isfinite(d)) out.put("null");
+      else out.advance(writeFiniteNumber(out.room(48), d));
       return;
     }
     case boost::json::kind::string: writeString(out, v.get_string()); return;
     case boost::json::kind::array: {
       const auto& a = v.get_array();
-      if (a.empty()) { out += "[]"; return; }
-      out += '[';
+      if (a.empty()) { out.put("[]"); return; }
+      out.put('[');
       bool first = true;
       for (const auto& e : a) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         first = false;
         if (indent) newline(out, indent, depth + 1);
         write(out, e, indent, depth + 1);
       }
       if (indent) newline(out, indent, depth);
-      out += ']';
+      out.put(']');
       return;
     }
     case boost::json::kind::object: {
       const auto& o = v.get_object();
-      if (o.empty()) { out += "{}"; return; }
-      out += '{';
+      if (o.empty()) { out.put("{}"); return; }
+      out.put('{');
       bool first = true;
       for (const auto& kv : o) {
-        if (!first) out += ',';
+        if (!first) out.put(',');
         first = false;
         if (indent) newline(out, indent, depth + 1);
         writeString(out, kv.key());
-        out += indent ? ": " : ":";
+        if (indent) out.put(": ");
+        else out.put(':');
         write(out, kv.value(), indent, depth + 1);
       }
       if (indent) newline(out, indent, depth);
-      out += '}';
+      out.put('}');
       return;
     }
   }
@@ -351,11 +380,14 @@ std::string numberToString(double x) {
   return std::string(buf, writeFiniteNumber(buf, x));
 }
 
-void stringifyTo(std::string& out, const value& v, int indent) { write(out, v, indent, 0); }
+void stringifyTo(std::string& out, const value& v, int indent) {
+  Out o(out);
+  write(o, v, indent, 0);
+}
 
 std::string stringify(const value& v, int indent) {
   std::string out;
-  write(out, v, indent, 0);
+  stringifyTo(out, v, indent);
   return out;
 }
 
