@@ -18,7 +18,8 @@ struct Rule {
 // "farmac" in pharmacy before health, "mercadolivre" in groceries (it holds "mercado").
 // Short names that are also pieces of ordinary words are anchored: "natura" (assinatura), "raia"
 // (praia), "rent" (corrente, parente, rentabilidade), "oi" (boi) at a word start, "uber" (uberlandia)
-// and "metro" (metropole) as whole words, and "99" only in its app forms, never inside a price.
+// and "metro" (metropole) as whole words, "game" at a word start (pagamento), and "99" only in its
+// app forms, never inside a price.
 constexpr Rule kRules[] = {
     {R"(barbear|cabelei|salao|manicure|estetic|depila|perfum|cosmet|boticario|\bnatura|sephora)", "c-cuidados"},
     {R"(higiene|limpeza|sabonete|shampoo|papel higien|fralda)", "c-higiene"},
@@ -45,7 +46,7 @@ constexpr Rule kRules[] = {
     {R"(escola|faculdade|curso|educa|udemy|alura)", "c-educacao"},
     {R"(viagem|travel|hotel|airbnb|latam|gol\b|azul|booking|passag)", "c-viagens"},
     {R"(shopping|magalu|amazon|mercadolivre|shein|loja|compras)", "c-compras"},
-    {R"(cinema|show|ingresso|jogo|game|steam|lazer|entertainment)", "c-lazer"},
+    {R"(cinema|show|ingresso|jogo|\bgame|steam|lazer|entertainment)", "c-lazer"},
     {R"(emprestimo|loan|financiamento|juros)", "c-emprestimo"},
 };
 
