@@ -1,7 +1,6 @@
 #include "engine/core/services.h"
 
 #include <algorithm>
-#include <array>
 
 #include "engine/core/service_table.h"
 #include "engine/core/text.h"
