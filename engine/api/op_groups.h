@@ -9,5 +9,8 @@ void registerMoneyDateOps(Registry& r);     // money, dates, holidays, text
 void registerCatalogueOps(Registry& r);     // categories, kinds, payment methods
 void registerDocumentOps(Registry& r);      // defaultDocument, normaliseDocument, getDocument, getRecord …
 void registerStoreOps(Registry& r);         // upsert, remove, setSettings, replaceData, resetAll …
+void registerIncomeOps(Registry& r);        // incomes, pay dates, received money, the 13th salary
+void registerCategoryRuleOps(Registry& r);  // categoryRules, suggestCategory, categoryForImported
+void registerServiceOps(Registry& r);       // bank and service catalogues, detectService, card texts
 
 }  // namespace lorva::api

@@ -22,6 +22,9 @@ const Registry& operations() {
     registerCatalogueOps(r);
     registerDocumentOps(r);
     registerStoreOps(r);
+    registerIncomeOps(r);
+    registerCategoryRuleOps(r);
+    registerServiceOps(r);
     return r;
   }();
   return registry;
