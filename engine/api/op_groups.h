@@ -8,6 +8,8 @@ namespace lorva::api {
 void registerMoneyDateOps(Registry& r);     // money, dates, holidays, text
 void registerCatalogueOps(Registry& r);     // categories, kinds, payment methods
 void registerDocumentOps(Registry& r);      // defaultDocument, normaliseDocument, getDocument, getRecord …
-void registerStoreOps(Registry& r);         // upsert, remove, setSettings, replaceData, resetAll …
+void registerStoreOps(Registry& r);
+void registerCardOps(Registry& r);          // card cycles and invoices
+void registerInstallmentOps(Registry& r);   // installment plans         // upsert, remove, setSettings, replaceData, resetAll …
 
 }  // namespace lorva::api

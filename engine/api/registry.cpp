@@ -22,6 +22,8 @@ const Registry& operations() {
     registerCatalogueOps(r);
     registerDocumentOps(r);
     registerStoreOps(r);
+    registerCardOps(r);
+    registerInstallmentOps(r);
     return r;
   }();
   return registry;
