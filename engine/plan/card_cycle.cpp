@@ -53,11 +53,13 @@ bool isDateText(std::string_view s) {
   if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (s[i] < '0' || s[i] > '9') return false;
-  int y = std::atoi(std::string(s.substr(0, 4)).c_str());
+  int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
   int m = (s[5] - '0') * 10 + (s[6] - '0');
   int d = (s[8] - '0') * 10 + (s[9] - '0');
+  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (m < 1 || m > 12 || d < 1) return false;
-  return d <= daysInMonth(std::string(s.substr(0, 4)) + "-" + std::string(s.substr(5, 2))) && y >= 1;
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= (m == 2 && leap ? 29 : lengths[m - 1]);
 }
 
 int dayOf(std::string_view date) { return (date[8] - '0') * 10 + (date[9] - '0'); }

@@ -32,25 +32,25 @@ PlanBook::PlanBook(const json::value& document, std::string today, const json::v
     : doc_(document), today_(std::move(today)), override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
   for (const json::value& v : json::getArray(doc_, "institutions")) {
     if (!v.is_object()) continue;
-    std::string id(json::getText(v, "id"));
+    std::string_view id = json::getText(v, "id");
     if (!id.empty() && !institutions_.count(id)) institutions_[id] = &v.get_object();
   }
   for (const json::value& v : json::getArray(doc_, "purchases")) {
-    std::string id(json::getText(v, "id"));
+    std::string_view id = json::getText(v, "id");
     if (v.is_object() && !id.empty() && !purchases_.count(id)) purchases_[id] = &v.get_object();
   }
-  if (override_) institutions_[std::string(json::getText(*override_, "id"))] = &override_->get_object();
+  if (override_) institutions_[json::getText(*override_, "id")] = &override_->get_object();
 }
 
 PlanBook::~PlanBook() = default;
 
 const json::object* PlanBook::institution(std::string_view id) const {
-  auto it = institutions_.find(std::string(id));
+  auto it = institutions_.find(id);
   return it == institutions_.end() ? nullptr : it->second;
 }
 
 const json::object* PlanBook::purchase(std::string_view id) const {
-  auto it = purchases_.find(std::string(id));
+  auto it = purchases_.find(id);
   return it == purchases_.end() ? nullptr : it->second;
 }
 
@@ -72,7 +72,7 @@ const json::object* PlanBook::cardOf(const json::object& item) const {
 }
 
 PlanBook::CardState& PlanBook::state(const json::object& card) {
-  std::unique_ptr<CardState>& s = cards_[std::string(json::getText(card, "id"))];
+  std::unique_ptr<CardState>& s = cards_[json::getText(card, "id")];
   if (!s) s = std::make_unique<CardState>();
   return *s;
 }
@@ -124,18 +124,18 @@ const std::set<std::string>& PlanBook::statementLinked() {
     if (settles.substr(0, 5) != "inst:") continue;
     size_t colon = settles.rfind(':');
     if (colon <= 4) continue;
-    auto it = purchases_.find(std::string(settles.substr(5, colon - 5)));
-    if (it == purchases_.end() || statementLinked_->count(it->first)) continue;
-    if (provesChargeDate(tx, *it->second)) statementLinked_->insert(it->first);
+    auto it = purchases_.find(settles.substr(5, colon - 5));
+    if (it == purchases_.end() || statementLinked_->count(std::string(it->first))) continue;
+    if (provesChargeDate(tx, *it->second)) statementLinked_->insert(std::string(it->first));
   }
   return *statementLinked_;
 }
 
 bool PlanBook::hasStatementLinks(const json::object& purchase) {
-  std::string id(json::getText(purchase, "id"));
+  std::string_view id = json::getText(purchase, "id");
   if (id.empty()) return false;
   auto it = purchases_.find(id);
-  if (it != purchases_.end() && it->second == &purchase) return statementLinked().count(id) > 0;
+  if (it != purchases_.end() && it->second == &purchase) return statementLinked().count(std::string(id)) > 0;
   // A purchase given by value: read the statement for it alone.
   for (const json::value& tx : json::getArray(doc_, "transactions"))
     if (provesChargeDate(tx, purchase)) return true;
@@ -161,14 +161,21 @@ std::string PlanBook::installmentDueDate(const json::object& purchase, int i) {
 const std::vector<const json::object*>& PlanBook::cardTransactions(const json::object& card) {
   if (!txByInstitution_) {
     txByInstitution_.emplace();
+    std::unordered_map<std::string_view, std::vector<std::pair<std::string_view, const json::object*>>> dated;
     for (const json::value& tx : json::getArray(doc_, "transactions")) {
-      if (!tx.is_object() || !isDateText(json::getText(tx, "date"))) continue;
-      (*txByInstitution_)[std::string(json::getText(tx, "institutionId"))].push_back(&tx.get_object());
+      if (!tx.is_object()) continue;
+      std::string_view date = json::getText(tx, "date");
+      if (isDateText(date)) dated[json::getText(tx, "institutionId")].emplace_back(date, &tx.get_object());
     }
-    for (auto& [id, list] : *txByInstitution_) std::stable_sort(list.begin(), list.end(), byDate);
+    for (auto& [id, list] : dated) {
+      std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<const json::object*>& out = (*txByInstitution_)[id];
+      out.reserve(list.size());
+      for (const auto& entry : list) out.push_back(entry.second);
+    }
   }
   static const std::vector<const json::object*> none;
-  auto it = txByInstitution_->find(std::string(json::getText(card, "id")));
+  auto it = txByInstitution_->find(json::getText(card, "id"));
   return it == txByInstitution_->end() ? none : it->second;
 }
 

@@ -110,11 +110,13 @@ class PlanBook {
   const json::value& doc_;
   std::string today_;
   const json::value* override_;
-  std::unordered_map<std::string, const json::object*> institutions_;
-  std::unordered_map<std::string, const json::object*> purchases_;
-  std::unordered_map<std::string, std::unique_ptr<CardState>> cards_;
+  // Keys are views into the document or the override.
+  std::unordered_map<std::string_view, const json::object*> institutions_;
+  std::unordered_map<std::string_view, const json::object*> purchases_;
+  std::unordered_map<std::string_view, std::unique_ptr<CardState>> cards_;
   std::optional<std::set<std::string>> statementLinked_;
-  std::optional<std::unordered_map<std::string, std::vector<const json::object*>>> txByInstitution_;
+  // Keys and dates are views into the document.
+  std::optional<std::unordered_map<std::string_view, std::vector<const json::object*>>> txByInstitution_;
   std::set<std::string> inProgress_;  // figures being computed: a guard against circular data
 };
 
