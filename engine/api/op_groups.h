@@ -12,5 +12,7 @@ void registerStoreOps(Registry& r);         // upsert, remove, setSettings, repl
 void registerIncomeOps(Registry& r);        // incomes, pay dates, received money, the 13th salary
 void registerCategoryRuleOps(Registry& r);  // categoryRules, suggestCategory, categoryForImported
 void registerServiceOps(Registry& r);       // bank and service catalogues, detectService, card texts
+void registerCardOps(Registry& r);          // card cycles and invoices
+void registerInstallmentOps(Registry& r);   // installment plans
 
 }  // namespace lorva::api

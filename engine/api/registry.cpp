@@ -25,6 +25,8 @@ const Registry& operations() {
     registerIncomeOps(r);
     registerCategoryRuleOps(r);
     registerServiceOps(r);
+    registerCardOps(r);
+    registerInstallmentOps(r);
     return r;
   }();
   return registry;

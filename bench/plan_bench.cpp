@@ -1,0 +1,57 @@
+// Card invoices and installment plans over the large household document: every invoice of the 20 cards
+// over 24 months, and every installment of the 1,000 plans (due date and checked progress), each from a
+// fresh PlanBook, as an operation does after a change of the document.
+#include "bench/household.h"
+#include "engine/plan/installments.h"
+#include "engine/plan/invoices.h"
+#include "engine/plan/plan_book.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace lorva;
+
+const json::value& household() {
+  static const json::value doc = bench::householdDocument();
+  return doc;
+}
+
+constexpr const char* kToday = "2026-12-14";
+
+void BM_InvoicesOf20CardsOver24Months(benchmark::State& state) {
+  size_t invoices = 0;
+  for (auto _ : state) {
+    PlanBook book(household(), kToday);
+    invoices = 0;
+    for (const json::value& inst : json::getArray(household(), "institutions")) {
+      if (json::getText(inst, "kind") != "card") continue;
+      const json::object& card = *book.institution(json::getText(inst, "id"));
+      for (const InvoiceFigures* f : upcomingInvoices(book, card, 24, -12)) {
+        benchmark::DoNotOptimize(invoiceSummary(book, card, f->due));
+        ++invoices;
+      }
+    }
+  }
+  state.counters["invoices"] = static_cast<double>(invoices);
+}
+BENCHMARK(BM_InvoicesOf20CardsOver24Months)->Unit(benchmark::kMillisecond);
+
+void BM_EveryInstallmentOf1000Plans(benchmark::State& state) {
+  size_t installments = 0;
+  for (auto _ : state) {
+    PlanBook book(household(), kToday);
+    installments = 0;
+    for (const json::value& p : json::getArray(household(), "purchases")) {
+      const json::object& purchase = *book.purchase(json::getText(p, "id"));
+      int count = installmentCount(purchase);
+      for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(installmentDueDate(purchase, i, book));
+      benchmark::DoNotOptimize(purchaseProgressChecked(purchase, book));
+      installments += static_cast<size_t>(count);
+    }
+  }
+  state.counters["installments"] = static_cast<double>(installments);
+}
+BENCHMARK(BM_EveryInstallmentOf1000Plans)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "engine/api/plan_scope.h"
+
+#include <cstdint>
+
+#include "engine/api/engine.h"
+#include "engine/api/record_args.h"
+#include "engine/core/store.h"
+
+namespace lorva::api {
+namespace {
+
+struct CachedBook {
+  const Store* store = nullptr;
+  const json::value* document = nullptr;
+  std::uint64_t revision = 0;
+  std::uint64_t replacements = 0;
+  std::string today;
+  std::unique_ptr<PlanBook> book;
+};
+
+PlanBook& engineBook(Engine& engine) {
+  thread_local CachedBook cache;
+  const Store& store = engine.store();
+  std::string today = engine.clock().todayIso();
+  if (!cache.book || cache.store != &store || cache.document != &store.data() || cache.revision != store.revision() ||
+      cache.replacements != store.replacementCount() || cache.today != today) {
+    cache.book.reset();
+    cache.book = std::make_unique<PlanBook>(store.data(), today);
+    cache.store = &store;
+    cache.document = &store.data();
+    cache.revision = store.revision();
+    cache.replacements = store.replacementCount();
+    cache.today = today;
+  }
+  return *cache.book;
+}
+
+}  // namespace
+
+PlanScope::PlanScope(Engine& engine) : engine_(engine), book_(&engineBook(engine)) {}
+
+PlanScope::PlanScope(Engine& engine, const json::object& args, std::string_view cardArg) : engine_(engine) {
+  givenCard_ = std::make_unique<json::value>(argRecord(engine, args, cardArg, "institutions"));
+  PlanBook& shared = engineBook(engine);
+  const json::object* own = shared.institution(json::getText(*givenCard_, "id"));
+  if (own && *own == givenCard_->get_object()) {
+    book_ = &shared;
+    card_ = own;
+  } else {
+    privateBook_ = std::make_unique<PlanBook>(engine.store().data(), engine.clock().todayIso(), givenCard_.get());
+    book_ = privateBook_.get();
+    card_ = book_->card(*givenCard_);
+  }
+}
+
+const json::object& PlanScope::purchase(const json::object& args, std::string_view name) {
+  json::value given = argRecord(engine_, args, name, "purchases");
+  const json::object* own = book_->purchase(json::getText(given, "id"));
+  if (own && *own == given.get_object()) return *own;
+  kept_.push_back(std::make_unique<json::value>(std::move(given)));
+  return kept_.back()->get_object();
+}
+
+}  // namespace lorva::api

@@ -1,0 +1,41 @@
+// The PlanBook an operation computes with. The engine's book is kept per thread (operations run on the
+// store thread) and rebuilt when the document revision, the document itself or today changes, so pages
+// that ask for many invoices of one document reuse the same figures. A record given by value that differs
+// from the document's record of its id gets a private book, so results never depend on the cache.
+// Only the store thread uses a scope, and only during one operation.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "engine/core/json.h"
+#include "engine/plan/plan_book.h"
+
+namespace lorva {
+class Engine;
+}
+
+namespace lorva::api {
+
+class PlanScope {
+ public:
+  explicit PlanScope(Engine& engine);
+  // With the operation's `card` argument (the record or its id); throws UserError like argRecord.
+  PlanScope(Engine& engine, const json::object& args, std::string_view cardArg);
+  PlanBook& book() { return *book_; }
+  // The card record the book computes with (only with the card constructor).
+  const json::object& card() const { return *card_; }
+  // A purchase argument as the book sees it: the document's record when the argument is its id or
+  // equals it, else the given value (kept alive by the scope).
+  const json::object& purchase(const json::object& args, std::string_view name);
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<json::value> givenCard_;
+  std::unique_ptr<PlanBook> privateBook_;
+  PlanBook* book_ = nullptr;
+  const json::object* card_ = nullptr;
+  std::vector<std::unique_ptr<json::value>> kept_;
+};
+
+}  // namespace lorva::api

@@ -1,0 +1,123 @@
+// The plan's working memory for one document and one day: the indexes and derived values that the card
+// and installment computations share (card cycles, card transactions by date, card payments, each card's
+// installments and due dates, the purchases the statement proved, invoice figures). Everything in it is
+// a pure function of (document, today, card override), so a book may be kept for as long as the
+// document revision and the day stay the same, and results are identical with or without keeping it.
+// Not thread-safe: one thread uses a book (the store thread, for the engine's own book). The document
+// and the override card must outlive the book.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/json.h"
+#include "engine/plan/card_cycle.h"
+
+namespace lorva {
+
+// One installment of a purchase carried by a card.
+struct CardInstallment {
+  const json::object* purchase = nullptr;
+  int index = 0;
+  double amount = 0;
+  std::string due;
+};
+
+struct InvoiceFigures {
+  std::string due, close, start;
+  const BankBill* bank = nullptr;
+  std::vector<CardInstallment> installments;
+  std::vector<const json::object*> txs;
+  double installmentsSum = 0;  // rounded to cents
+  double spend = 0, raw = 0, gross = 0, prepaid = 0, net = 0, credit = 0, creditLeft = 0;
+  bool inCredit = false;
+};
+
+class PlanBook {
+ public:
+  // `today` is "YYYY-MM-DD". With `cardOverride`, that record stands for the institution of the same id
+  // (or is added when the document has none), so a card given by value is computed as given.
+  PlanBook(const json::value& document, std::string today, const json::value* cardOverride = nullptr);
+  ~PlanBook();
+  PlanBook(const PlanBook&) = delete;
+  PlanBook& operator=(const PlanBook&) = delete;
+
+  const json::value& document() const { return doc_; }
+  const std::string& today() const { return today_; }
+
+  // The institution with that id (the override first), or nullptr.
+  const json::object* institution(std::string_view id) const;
+  // The document's purchase with that id, or nullptr.
+  const json::object* purchase(std::string_view id) const;
+  // The record this book uses for a card given by the caller: the override, else the document's record
+  // with its id, else nullptr.
+  const json::object* card(const json::value& given) const;
+  // The card carrying a purchase or bill: its institution when that is a card and the item's method is
+  // empty or "credito".
+  const json::object* cardOf(const json::value& item) const;
+  const json::object* cardOf(const json::object& item) const;
+  bool isLinked(const json::object& card) const { return json::hasText(card, "externalId"); }
+
+  const CardCycle* cycle(const json::object& card);
+  // The due date of the invoice a charge made today joins; nothing without a cycle.
+  std::optional<std::string> openDue(const json::object& card);
+
+  // Purchase rules that depend on the document.
+  bool hasStatementLinks(const json::object& purchase);
+  // Throws UserError when the purchase's firstDue is not a date.
+  std::string installmentDueDate(const json::object& purchase, int i);
+
+  // Every installment of the card's purchases with its due date, ascending by due date; for a linked card
+  // without those paid ahead (due after the open invoice and marked paid).
+  const std::vector<CardInstallment>& cardInstallments(const json::object& card);
+  // The card's own transactions (by `institutionId`), ascending by date.
+  const std::vector<const json::object*>& cardTransactions(const json::object& card);
+  // The account transactions that pay this linked card, ascending by date; empty when they cannot be
+  // attributed safely.
+  const std::vector<const json::object*>& cardPayments(const json::object& card);
+
+  // nullptr when the card has no cycle. Throws UserError for a malformed due date.
+  const InvoiceFigures* figures(const json::object& card, const std::string& due);
+  // The bank's verdict on the invoice due on `due`; nothing when the bank data cannot tell.
+  std::optional<bool> bankInvoiceStatus(const json::object& card, const std::string& due);
+  // What the bank reported as paid towards a bank invoice (payments in its window).
+  double bankPaymentsFor(const json::object& card, const BankBill& bill);
+  // What was paid towards a bank invoice, and what of the card payments since it closed went ahead.
+  struct PaidToward {
+    double paid = 0;
+    double ahead = 0;
+  };
+  PaidToward paidToward(const json::object& card, const BankBill& bill);
+
+ private:
+  struct CardState;
+  CardState& state(const json::object& card);
+  void computeFigures(const json::object& card, const std::string& due, InvoiceFigures& f);
+  void estimateUnreported(const json::object& card, InvoiceFigures& f, double& carried);
+  double owed(const json::object& card, const std::string& due);
+  double periodSpend(const json::object& card, const std::string& after, const std::string& upTo,
+                     std::vector<const json::object*>* items);
+  double pay(const json::object& card, const std::string& after, const std::string& upTo);
+  const std::set<std::string>& statementLinked();
+  // Whether the transaction settles installment of this purchase in a way that proves its charge date.
+  bool provesChargeDate(const json::value& tx, const json::object& purchase);
+
+  const json::value& doc_;
+  std::string today_;
+  const json::value* override_;
+  // Keys are views into the document or the override.
+  std::unordered_map<std::string_view, const json::object*> institutions_;
+  std::unordered_map<std::string_view, const json::object*> purchases_;
+  std::unordered_map<std::string_view, std::unique_ptr<CardState>> cards_;
+  std::optional<std::set<std::string>> statementLinked_;
+  // Keys and dates are views into the document.
+  std::optional<std::unordered_map<std::string_view, std::vector<const json::object*>>> txByInstitution_;
+  std::set<std::string> inProgress_;  // figures being computed: a guard against circular data
+};
+
+}  // namespace lorva

@@ -1,0 +1,109 @@
+// The card and installment operations as the fronts call them: records by id or by value, the engine's
+// document and today, argument errors, and a cached result following a change of the document.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/api/engine.h"
+#include "engine/core/errors.h"
+#include "engine/platform/clock.h"
+
+namespace lorva {
+namespace {
+
+class CardOps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("lorva-card-ops-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    EngineOptions options;
+    options.dataDir = dir_.string();
+    clock_ = std::make_shared<FixedClock>(*parseLocalTime("2025-01-20T12:00"));
+    options.clock = clock_;
+    engine_ = std::make_unique<Engine>(options);
+    call("replaceData", R"({"document":{"institutions":[
+      {"id":"k","kind":"card","name":"Laranja · cartão","closingDay":25,"dueDay":5}],
+      "purchases":[{"id":"p","institutionId":"k","total":100,"count":3,"firstDue":"2025-01-26","billing":"charge"}],
+      "transactions":[{"id":"t","type":"expense","institutionId":"k","date":"2025-01-10","amount":40}]}})");
+  }
+  void TearDown() override {
+    engine_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  json::value call(std::string_view op, std::string_view args) { return engine_->call(op, json::parse(args)); }
+  std::string text(std::string_view op, std::string_view args) { return json::stringify(call(op, args)); }
+
+  std::filesystem::path dir_;
+  std::shared_ptr<FixedClock> clock_;
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(CardOps, ArgumentsAndResults) {
+  struct Row {
+    const char* op;
+    const char* args;
+    const char* result;
+  };
+  const Row rows[] = {
+      {"cardCycle", R"({"card":"k"})", R"({"closeDay":25,"dueDay":5,"offset":1,"bills":[]})"},
+      {"cardCycle", R"({"card":{"kind":"card","dueDay":5}})", R"({"closeDay":29,"dueDay":5,"offset":1,"bills":[]})"},
+      {"invoiceDueForDate", R"({"card":"k","date":"2025-01-26"})", R"("2025-03-05")"},
+      {"invoiceDuesInMonth", R"({"cycle":{"closeDay":25,"dueDay":5,"offset":1},"month":"2025-03"})", R"(["2025-03-05"])"},
+      {"commonDay", R"({"days":[7,8,7,9,7,6]})", "7"},
+      {"cycleMonth", R"({"date":"2025-01-30","referenceDay":2})", R"("2025-02")"},
+      {"cardShortName", R"({"card":"k"})", R"("Laranja")"},
+      {"cardOf", R"({"item":"p"})", R"("k")"},
+      {"cardOf", R"({"item":{"institutionId":"k","method":"pix"}})", "null"},
+      {"installmentValue", R"({"purchase":"p","i":2})", "33.34"},
+      {"installmentDueDate", R"({"purchase":"p","i":1})", R"("2025-04-05")"},
+      {"installmentChargeDate", R"({"purchase":{"firstDue":"2025-01-31","total":1,"count":3},"i":1})", R"("2025-02-28")"},
+      {"parseInstallmentTag", R"({"description":"PARC 3 DE 10"})", R"({"current":3,"count":10})"},
+      {"parseInstallmentTag", R"({"description":"LOJA 1/1"})", "null"},
+      {"parseInstallmentTag", R"({"description":"LOJA 10/12","loose":false})", "null"},
+      {"bankInvoiceStatus", R"({"card":"k","due":"2025-02-05"})", "null"},
+      {"cardPaymentsOf", R"({"card":"k"})", "[]"},
+  };
+  for (const Row& row : rows) {
+    std::string got = text(row.op, row.args);
+    if (std::string(row.op) == "cardOf" && got != "null") got = json::stringify(call(row.op, row.args).at("id"));
+    EXPECT_EQ(got, json::stringify(json::parse(row.result))) << row.op << " " << row.args;
+  }
+  json::value progress = call("purchaseProgress", R"({"purchase":"p"})");
+  EXPECT_EQ(json::stringify(progress.at("nextDue")), R"("2025-03-05")");
+}
+
+TEST_F(CardOps, BadArgumentsAreRefused) {
+  const char* rows[][2] = {
+      {"invoiceFigures", R"({"card":"k","due":"2025-02-30"})"},
+      {"invoiceFigures", R"({"card":"nenhum","due":"2025-02-05"})"},
+      {"installmentValue", R"({"purchase":"p","i":3})"},
+      {"installmentDueDate", R"({"purchase":{"firstDue":"ontem","count":2},"i":0})"},
+      {"invoiceDueForMonth", R"({"cycle":{"closeDay":0,"dueDay":5},"month":"2025-01"})"},
+      {"upcomingInvoices", R"({"card":"k","n":-1})"},
+  };
+  for (const auto& row : rows) EXPECT_THROW(call(row[0], row[1]), UserError) << row[0] << " " << row[1];
+}
+
+TEST_F(CardOps, FiguresFollowTheDocumentAndToday) {
+  auto spend = [&] { return json::toNumber(call("invoiceFigures", R"({"card":"k","due":"2025-02-05"})").at("spend")); };
+  EXPECT_DOUBLE_EQ(spend(), 40);
+  call("upsert", R"({"collection":"transactions","record":
+      {"id":"u","type":"expense","institutionId":"k","date":"2025-01-15","amount":10}})");
+  EXPECT_DOUBLE_EQ(spend(), 50);
+  call("upsert", R"({"collection":"transactions","record":
+      {"id":"v","type":"expense","institutionId":"k","date":"2025-01-22","amount":5}})");
+  EXPECT_DOUBLE_EQ(spend(), 50);  // dated after today
+  clock_->set(*parseLocalTime("2025-01-23T12:00"));
+  EXPECT_DOUBLE_EQ(spend(), 55);
+  // A card given by value is computed as given, not as the document's card.
+  json::value other = call("invoiceFigures", R"({"card":{"id":"k","kind":"card","closingDay":12,"dueDay":20},
+      "due":"2025-01-20"})");
+  EXPECT_EQ(json::stringify(other.at("close")), R"("2025-01-12")");
+  EXPECT_DOUBLE_EQ(json::toNumber(other.at("spend")), 40);
+  EXPECT_DOUBLE_EQ(spend(), 55);
+}
+
+}  // namespace
+}  // namespace lorva
