@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/dates.h"
-#include "engine/plan/bank_mentions_standin.h"
+#include "engine/plan/card_text.h"
 #include "engine/plan/installment_tag.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/plan_book_state.h"
@@ -232,7 +232,7 @@ const std::vector<const json::object*>& PlanBook::cardPayments(const json::objec
         json::isTrue(tx, "gone") || json::hasText(tx, "reversal") || json::isTrue(tx, "reversal") ||
         !isDateText(json::getText(tx, "date")))
       continue;
-    std::vector<std::string> named = brandsNamedIn(json::getText(tx, "description"));
+    std::vector<std::string> named = banksMentioned(json::getText(tx, "description"));
     bool mine;
     if (!named.empty()) {
       mine = std::find(named.begin(), named.end(), brand) != named.end();
