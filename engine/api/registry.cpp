@@ -22,6 +22,7 @@ const Registry& operations() {
     registerCatalogueOps(r);
     registerDocumentOps(r);
     registerStoreOps(r);
+    registerAppOps(r);
     return r;
   }();
   return registry;
