@@ -4,7 +4,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { join } from "node:path";
-import type { BrowserContext, Page } from "playwright-core";
+import type { BrowserContext, Page, Route } from "playwright-core";
 import { closeBrowser, completeProfile, launchBrowser, lorvaCall, newContext, removeDir, serve, tempDir, type Served } from "./support";
 
 const LEGAL = "termos 1.0 · privacidade 1.0";
@@ -140,29 +140,40 @@ describe("with a completed profile", () => {
   });
 
   test("error boundary: a failing page shows a card; a page module that cannot load asks to reload", async () => {
-    const page = run.page;
-    await page.route("**/guide_page-*.js", (r) =>
-      r.fulfill({ contentType: "text/javascript", body: "export default function Guide() { throw new Error('falha de teste'); }" }),
-    );
-    await page.evaluate(() => (location.hash = "#/guia"));
-    await page.getByRole("heading", { name: "Algo deu errado nesta tela" }).waitFor();
-    assert.match((await page.locator("details pre").textContent())!, /falha de teste/);
-    assert.equal(await page.getByRole("button", { name: "Baixar cópia dos dados" }).count(), 1);
-    assert.equal(await page.getByRole("button", { name: "Backup e sincronização" }).count(), 1);
-    await page.getByRole("button", { name: "Voltar ao início" }).click();
-    await page.waitForFunction(() => document.querySelector("h1.page-title")?.textContent === "Início");
-    await page.unroute("**/guide_page-*.js");
-
-    // A fresh context has not fetched the page yet: the module request fails.
-    const context = await newContext();
-    const fresh = await context.newPage();
-    await fresh.route("**/guide_page-*.js", (r) => r.abort());
-    await fresh.goto(run.served.address);
-    await fresh.waitForSelector("#boot", { state: "detached" });
-    await fresh.evaluate(() => (location.hash = "#/guia"));
-    await fresh.getByRole("heading", { name: "Nova versão disponível" }).waitFor();
-    assert.equal(await fresh.getByRole("button", { name: "Recarregar" }).count(), 1);
-    await context.close();
+    const rows: [string, (r: Route) => Promise<void>, string, string][] = [
+      [
+        "a page that throws",
+        (r) => r.fulfill({ contentType: "text/javascript", body: "export default function Guide() { throw new Error('falha de teste'); }" }),
+        "Algo deu errado nesta tela",
+        "Voltar ao início",
+      ],
+      ["a module that cannot be fetched", (r) => r.abort(), "Nova versão disponível", "Recarregar"],
+    ];
+    for (const [name, handler, title, button] of rows) {
+      // A fresh context has not fetched the page module yet.
+      const context = await newContext();
+      try {
+        const page = await context.newPage();
+        await page.route("**/guide_page-*.js", handler);
+        await page.goto(run.served.address);
+        await page.waitForSelector("#boot", { state: "detached" });
+        await page.evaluate(() => (location.hash = "#/guia"));
+        await page.getByRole("heading", { name: title }).waitFor();
+        assert.equal(await page.getByRole("button", { name: button }).count(), 1, name);
+        assert.equal(await page.getByRole("button", { name: "Backup e sincronização" }).count(), 1, name);
+        assert.equal(await page.getByRole("button", { name: "Baixar cópia dos dados" }).count(), 1, name);
+        if (button === "Voltar ao início") {
+          assert.match((await page.locator("details pre").textContent())!, /falha de teste/);
+          const download = page.waitForEvent("download");
+          await page.getByRole("button", { name: "Baixar cópia dos dados" }).click();
+          assert.equal((await download).suggestedFilename(), "lorva-recuperacao-2026-03-10.json");
+          await page.getByRole("button", { name: button }).click();
+          await page.waitForFunction(() => document.querySelector("h1.page-title")?.textContent === "Início");
+        }
+      } finally {
+        await context.close();
+      }
+    }
   });
 });
 
