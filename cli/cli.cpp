@@ -99,7 +99,9 @@ int serveCommand(const Options& o) {
     }
     if (port < 0 || port > 65535) throw UsageError{"--port deve ser um número de 0 a 65535"};
   }
-  Engine engine(engineOptions(o));
+  EngineOptions options = engineOptions(o);
+  options.host = "browser";
+  Engine engine(std::move(options));
   return server::serveMain(engine, port);
 }
 

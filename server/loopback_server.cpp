@@ -4,6 +4,7 @@
 #include "server/auth.h"
 #include "server/event_streams.h"
 #include "server/pages.h"
+#include "server/web_files.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -44,6 +45,21 @@ void refuse(httplib::Response& res, int status, std::string_view message, bool a
 }
 
 bool isApiPath(const std::string& path) { return path.rfind("/api/", 0) == 0; }
+
+void serveWebFile(const std::string& path, httplib::Response& res) {
+  const WebFile* file = isApiPath(path) ? nullptr : findWebFile(path);
+  if (!file) {
+    res.status = 404;
+    return;
+  }
+  std::string body = decompress(*file);
+  if (std::string_view(file->path) == "/index.html") {
+    std::string nonce = freshNonce();
+    res.set_header("Content-Security-Policy", contentSecurityPolicy(nonce));
+    body = withNonce(std::move(body), nonce);
+  }
+  res.set_content(std::move(body), file->contentType);
+}
 
 std::optional<std::string> header(const httplib::Request& req, const char* name) {
   if (!req.has_header(name)) return std::nullopt;
@@ -127,10 +143,6 @@ void LoopbackServer::Impl::configure() {
   http.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { return check(req, res); });
 
-  http.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Content-Security-Policy", "default-src 'none'");
-    res.set_content(std::string(placeholderPage()), kHtml);
-  });
   http.Post(R"(/api/call/([A-Za-z0-9._\-]{1,128}))",
             [this](const httplib::Request& req, httplib::Response& res) {
               Reply reply = runCall(call, req.matches[1].str(), req.body);
@@ -139,6 +151,8 @@ void LoopbackServer::Impl::configure() {
             });
   http.Get("/api/events",
            [this](const httplib::Request&, httplib::Response& res) { serveEvents(res); });
+  // The face's files; what is not an embedded file falls to the 404 of the error handler.
+  http.Get("/.*", [](const httplib::Request& req, httplib::Response& res) { serveWebFile(req.path, res); });
 
   // Statuses the library sets itself (no route, body too large, malformed request) get a JSON body too.
   http.set_error_handler(httplib::Server::HandlerWithResponse(

@@ -2,7 +2,8 @@
 //
 // It listens on 127.0.0.1 only and answers nobody without the launch secret:
 //   GET  /?token=SECRET     sets the session cookie and redirects (303) to "/" so the secret leaves
-//                           the address bar; GET / with the cookie serves the page.
+//                           the address bar; GET / with the cookie serves the face (index.html).
+//   GET  /<file>            the face's embedded files, decompressed; also under the cookie.
 //   POST /api/call/<op>     runs an operation with the JSON object body (empty body = {}).
 //   GET  /api/events        server-sent events: every event of the engine's bus.
 // Every request is first checked for our Host, a foreign Origin (403) and credentials (401):

@@ -46,6 +46,7 @@ std::string defaultDataDir() {
 struct Engine::Impl {
   std::shared_ptr<Clock> clock;
   std::string dataDir;
+  std::string host;
   api::EventBus events;
   std::unique_ptr<Database> db;
   std::unique_ptr<Secrets> secrets;
@@ -56,6 +57,7 @@ struct Engine::Impl {
 Engine::Engine(EngineOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->clock = options.clock ? options.clock : std::make_shared<SystemClock>();
   impl_->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+  impl_->host = options.host;
   impl_->thread.run([&] {
     Impl& m = *impl_;
     if (options.docFile) {
@@ -97,5 +99,6 @@ Secrets& Engine::secrets() {
 const Clock& Engine::clock() const { return *impl_->clock; }
 api::EventBus& Engine::events() { return impl_->events; }
 const std::string& Engine::dataDir() const { return impl_->dataDir; }
+const std::string& Engine::host() const { return impl_->host; }
 
 }  // namespace lorva

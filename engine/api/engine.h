@@ -22,6 +22,8 @@ struct EngineOptions {
   std::optional<std::string> docFile;
   // Defaults to the system clock.
   std::shared_ptr<Clock> clock;
+  // Which front drives the engine, as `appInfo` reports it to the face: "desktop", "browser" or "cli".
+  std::string host = "cli";
 };
 
 class Engine {
@@ -40,6 +42,8 @@ class Engine {
   const Clock& clock() const;
   api::EventBus& events();
   const std::string& dataDir() const;
+  // The front named in the options ("desktop", "browser", "cli").
+  const std::string& host() const;
 
  private:
   struct Impl;

@@ -2,11 +2,14 @@
 #include "server/auth.h"
 #include "server/loopback_server.h"
 #include "server/serve_main.h"
+#include "server/web_files.h"
 
 #include "engine/core/errors.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <ostream>
 #include <streambuf>
 #include <thread>
@@ -189,9 +193,8 @@ TEST_F(ServerTest, OpeningTheAddressSetsASessionCookieThatAloneOpensThePageAndTh
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_NE(page->body.find(R"(<html lang="pt-BR">)"), std::string::npos);
+  EXPECT_NE(page->body.find(R"(<html lang="pt-BR")"), std::string::npos);
   EXPECT_NE(page->body.find("<title>Lorva</title>"), std::string::npos);
-  EXPECT_NE(page->body.find("/api/call"), std::string::npos);
   expectGuardHeaders(*page);
 
   auto call = client().Post("/api/call/echo", withCookie, R"({"a":1})", "application/json");
@@ -209,6 +212,63 @@ TEST_F(ServerTest, ThePageWithoutAValidTokenOrCookieAsksForTheFullAddress) {
     EXPECT_TRUE(res->get_header_value("Set-Cookie").empty());
     EXPECT_NE(res->body.find("Abra o endereço completo mostrado pelo Lorva."), std::string::npos);
     expectGuardHeaders(*res);
+  }
+}
+
+// The face's files: decompressed, typed, index.html under a policy whose style nonce is fresh each time
+// and whose script hash matches the inline boot script; without the session nothing is served.
+TEST_F(ServerTest, ServesTheEmbeddedFaceWithTypesAndAContentSecurityPolicy) {
+  std::string setCookie = client().Get("/?token=" + secret())->get_header_value("Set-Cookie");
+  httplib::Headers withCookie{{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
+
+  auto first = client().Get("/", withCookie);
+  auto second = client().Get("/index.html", withCookie);
+  ASSERT_TRUE(first && second);
+  std::vector<std::string> nonces;
+  for (const auto* page : {&*first, &*second}) {
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    std::string policy = page->get_header_value("Content-Security-Policy");
+    std::smatch nonce;
+    ASSERT_TRUE(std::regex_search(policy, nonce, std::regex("'nonce-([A-Za-z0-9_-]{22})'"))) << policy;
+    nonces.push_back(nonce[1]);
+    EXPECT_NE(page->body.find("<style nonce=\"" + nonces.back() + "\">"), std::string::npos);
+    EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' '" + std::string(bootScriptHash()) + "'"), std::string::npos);
+    EXPECT_NE(policy.find("default-src 'self'"), std::string::npos);
+    // The inline script's own digest is the one the policy allows.
+    size_t open = page->body.find("<script>") + 8;
+    std::string script = page->body.substr(open, page->body.find("</script>", open) - open);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(script.data()), script.size(), digest);
+    unsigned char b64[64];
+    int n = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
+    EXPECT_EQ(std::string(bootScriptHash()), "sha256-" + std::string(reinterpret_cast<char*>(b64), n));
+  }
+  EXPECT_NE(nonces[0], nonces[1]);
+
+  std::smatch script;
+  ASSERT_TRUE(std::regex_search(first->body, script, std::regex(R"re(src="(assets/main-[A-Z0-9]+\.js)")re")));
+  struct Row {
+    std::string path;
+    std::string type;
+  };
+  for (const Row& row : std::vector<Row>{{"/" + script[1].str(), "text/javascript; charset=utf-8"},
+                                         {"/assets/palettes.css", "text/css; charset=utf-8"},
+                                         {"/assets/fonts/inter.css", "text/css; charset=utf-8"}}) {
+    SCOPED_TRACE(row.path);
+    auto res = client().Get(row.path, withCookie);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), row.type);
+    EXPECT_FALSE(res->body.empty());
+    EXPECT_TRUE(res->get_header_value("Content-Security-Policy").empty());
+    EXPECT_EQ(client().Get(row.path)->status, 401) << "no file without the session";
+  }
+  for (const char* missing : {"/assets/nao-existe.js", "/api/", "/../etc/passwd"}) {
+    SCOPED_TRACE(missing);
+    auto res = client().Get(missing, withCookie);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
   }
 }
 

@@ -1,0 +1,6 @@
+// Module start: render the root into #root.
+import { render } from "preact";
+import { Root } from "./shell/root";
+import "./styles/app.css";
+
+render(<Root />, document.getElementById("root")!);
