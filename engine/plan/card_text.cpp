@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/banks.h"
+#include "engine/core/category_rules.h"
 #include "engine/core/js_regex.h"
 #include "engine/core/text.h"
 
@@ -11,21 +12,6 @@ namespace lorva {
 namespace {
 
 bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-std::vector<std::string> alnumWords(std::string_view folded) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : folded) {
-    if (isAlnum(c)) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
 
 // Each bank's name and aliases as padded phrases, built once.
 const std::vector<std::pair<std::string, std::vector<std::string>>>& bankPhrases() {
@@ -143,11 +129,11 @@ CardForBill::CardForBill(const json::value& document) : document_(document) {
       std::string_view name = json::getText(inst, "name");
       // The part of the name before "·" names the card; the rest usually says "cartão".
       size_t dot = name.find("\xC2\xB7");
-      source = foldText(name.substr(0, dot));
+      source = name.substr(0, dot);
     } else {
-      source = foldText(json::getText(bankOf(linked.brand), "name"));
+      source = json::getText(bankOf(linked.brand), "name");
     }
-    for (std::string& w : alnumWords(source)) {
+    for (std::string& w : descriptionWords(source)) {
       if (w.size() > 1) linked.words.push_back(std::move(w));
     }
     linked_.push_back(std::move(linked));
@@ -170,7 +156,7 @@ const json::object* CardForBill::operator()(const json::value& bill) const {
     }
     return nullptr;
   }
-  std::vector<std::string> nameWords = alnumWords(foldText(name));
+  std::vector<std::string> nameWords = descriptionWords(name);
   auto inName = [&](const std::string& w) { return std::find(nameWords.begin(), nameWords.end(), w) != nameWords.end(); };
   for (const Linked& l : linked_) {
     if (l.brand != "generic") continue;
@@ -184,9 +170,9 @@ const json::object* CardForBill::operator()(const json::value& bill) const {
   std::string brand(json::getText(*institution, "brand"));
   if (brand.empty() || brand == "generic" || !isCatalogueBank(brand)) return nullptr;
   std::set<std::string, std::less<>> brandWords{brand};
-  for (std::string& w : alnumWords(foldText(json::getText(bankOf(brand), "name")))) brandWords.insert(std::move(w));
+  for (std::string& w : descriptionWords(json::getText(bankOf(brand), "name"))) brandWords.insert(std::move(w));
   for (const std::string& alias : bankAliases(brand)) {
-    for (std::string& w : alnumWords(foldText(alias))) brandWords.insert(std::move(w));
+    for (std::string& w : descriptionWords(alias)) brandWords.insert(std::move(w));
   }
   bool significant = std::any_of(nameWords.begin(), nameWords.end(), [&](const std::string& w) {
     return w.size() >= 2 && !allDigits(w) && !cardWords().count(w) && !genericWords().count(w) &&
