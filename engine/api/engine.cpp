@@ -51,6 +51,9 @@ struct Engine::Impl {
   std::unique_ptr<Database> db;
   std::unique_ptr<Secrets> secrets;
   std::unique_ptr<Store> store;
+  // Opens the database and loads the document (store thread only).
+  void openStore();
+
   TaskThread thread;  // last member: it stops first, before what its tasks use goes away
 };
 
@@ -65,16 +68,29 @@ Engine::Engine(EngineOptions options) : impl_(std::make_unique<Impl>()) {
       m.store->loadText(readFile(*options.docFile));
       return;
     }
-    std::unique_ptr<DocumentStorage> storage;
-    try {
-      m.db = Database::open(m.dataDir);
-      storage = std::make_unique<DatabaseDocument>(*m.db);
-    } catch (const std::exception& e) {
-      storage = std::make_unique<BrokenStorage>(e.what());
-    }
-    m.store = std::make_unique<Store>(*m.clock, m.events, std::move(storage));
-    m.store->load();
+    m.openStore();
   });
+}
+
+void Engine::Impl::openStore() {
+  std::unique_ptr<DocumentStorage> storage;
+  store.reset();
+  db.reset();
+  try {
+    db = Database::open(dataDir);
+    storage = std::make_unique<DatabaseDocument>(*db);
+  } catch (const std::exception& e) {
+    storage = std::make_unique<BrokenStorage>(e.what());
+  }
+  store = std::make_unique<Store>(*clock, events, std::move(storage));
+  store->load();
+}
+
+bool Engine::retryLoad() {
+  if (!impl_->store->hydrationError()) return true;  // nothing failed: nothing to read again
+  impl_->openStore();
+  impl_->events.emit({"changed", json::object{{"rev", impl_->store->revision()}, {"collections", json::array{}}}});
+  return !impl_->store->hydrationError();
 }
 
 Engine::~Engine() {

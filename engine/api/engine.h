@@ -36,6 +36,10 @@ class Engine {
   // Runs a named operation on the store thread and returns its result; throws UserError.
   json::value call(std::string_view op, const json::value& args);
 
+  // After a failed load: opens the database and reads the document again (store thread only). True when
+  // the document is now readable; while it is not, the store stays read-only.
+  bool retryLoad();
+
   // For operation handlers (they already run on the store thread).
   Store& store();
   Secrets& secrets();

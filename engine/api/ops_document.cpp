@@ -44,6 +44,7 @@ void registerDocumentOps(Registry& r) {
     if (s.hydrationError()) out["hydrationError"] = *s.hydrationError();
     return json::value(std::move(out));
   });
+  r.add("retryLoad", {}, [](Engine& e, const json::object&) { return json::value(e.retryLoad()); });
   r.add("replacementCount", {}, [](Engine& e, const json::object&) {
     return json::value(e.store().replacementCount());
   });

@@ -57,6 +57,20 @@ TEST(Engine, AFailedLoadRefusesEveryWriteAndKeepsTheStoredText) {
   EXPECT_EQ(Database::open(dir.path())->readKv("lorva:data"), corrupt);
 }
 
+TEST(Engine, RetryingALoadReadsTheStoredDataAgain) {
+  testing::TempDir dir;
+  Database::open(dir.path())->writeKv("lorva:data", "{corrompido");
+  Engine e({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  EXPECT_EQ(call(e, "retryLoad"), json::value(false));
+  EXPECT_EQ(Database::open(dir.path())->readKv("lorva:data"), std::string("{corrompido"));
+  // The person restores a good copy by other means; "Tentar de novo" now opens it.
+  Database::open(dir.path())->writeKv("lorva:data", R"({"state":{"data":{"goals":[{"id":"g"}]}},"version":0})");
+  EXPECT_EQ(call(e, "retryLoad"), json::value(true));
+  EXPECT_FALSE(json::hasText(call(e, "storeState"), "hydrationError"));
+  call(e, "upsert", R"({"collection": "goals", "record": {"id": "h"}})");
+  EXPECT_EQ(json::getArray(call(e, "getDocument"), "goals").size(), 2u);
+}
+
 TEST(Engine, BadArgumentsChangeNothing) {
   testing::TempDir dir;
   Engine e({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});

@@ -1,11 +1,17 @@
 // The storage-failure screen (the data could not be opened) and its slow form (still opening after 15 s).
 import { useState } from "preact/hooks";
 import type { HostKind } from "../bridge/host";
+import { call } from "../bridge/bridge";
 import { saveRawCopy } from "./copy_of_data";
 
 export function FailureScreen(props: { host: HostKind; slow: boolean; error?: string; raw?: string | null }) {
   const [result, setResult] = useState<string | null>(null);
-  const reload = () => window.location.reload();
+  // The engine reads the data once per launch: ask it to read them again before the page starts over.
+  const reload = () => {
+    call("retryLoad", {})
+      .catch(() => undefined)
+      .finally(() => window.location.reload());
+  };
   if (props.slow) {
     return (
       <main class="screen failure" role="alert">
