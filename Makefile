@@ -11,7 +11,9 @@ build: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLORVA_WERROR=$(if $(CI),ON,OFF) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: serve
+# The desktop program where a display is available; without one, lorva serves the face to a browser.
+run: build
+	@$(BUILD)/lorva
 
 serve: build
 	@$(BUILD)/lorva serve

@@ -9,8 +9,10 @@
 #include "host/shell.h"
 #include "host/trace.h"
 
+#include <glib-unix.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -156,6 +158,13 @@ void onStartup(GApplication* app, gpointer data) {
     });
   });
   buildTray(desktop, app);
+  // A session ending (TERM, or Ctrl+C in a terminal) quits like "Sair".
+  for (int signal : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(signal, [](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_CONTINUE;
+    }, app);
+  }
   trace("started");
 }
 
@@ -165,7 +174,7 @@ void onActivate(GApplication* app, gpointer data) {
   bool first = !desktop.activated;
   desktop.activated = true;
   // A second launch (also with "--minimized") always reveals; the first only without the argument.
-  if (first && desktop.minimized) return;
+  if (first && desktop.minimized) return trace("stayed in the tray");
   desktop.shell->reveal();
   trace(first ? "revealed" : "revealed for a second launch");
 }
