@@ -13,7 +13,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: serve
+# The desktop program where a display is available; without one, lorva serves the face to a browser.
+run: build
+	@$(BUILD)/lorva
 
 serve: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva

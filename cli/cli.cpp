@@ -17,7 +17,8 @@ const char* kUsage =
     "Uso:\n"
     "  lorva call OPERAÇÃO [JSON] [--data-dir PASTA | --doc ARQUIVO] [--now AAAA-MM-DDTHH:MM:SS]\n"
     "  lorva call --list\n"
-    "  lorva serve [--port N] [--data-dir PASTA] [--now AAAA-MM-DDTHH:MM:SS]\n";
+    "  lorva serve [--port N] [--data-dir PASTA] [--now AAAA-MM-DDTHH:MM:SS]\n"
+    "  lorva [--minimized]   (o programa de desktop; sem tela, o mesmo que lorva serve)\n";
 
 struct Options {
   std::vector<std::string> positional;
@@ -112,6 +113,8 @@ int run(int argc, char** argv) {
   try {
     if (command == "call") return callCommand(parse(argc, argv, 2));
     if (command == "serve") return serveCommand(parse(argc, argv, 2));
+    // The desktop program's launch where no display is available: serve the face to a browser.
+    if (command.empty() || command == "--minimized") return serveCommand(Options{});
     if (command == "--help" || command == "-h") {
       std::cout << kUsage;
       return 0;

@@ -1,4 +1,5 @@
 // The face's one door to the engine: `call` and `onEvent`, over whichever transport the host installed.
+import "./desktop_transport";
 import { httpTransport, type EventHandler, type Transport } from "./transport";
 
 export { EngineError } from "./transport";
