@@ -14,7 +14,8 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The desktop program where a display is available; without one, lorva serves the face to a browser.
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva
 	@$(BUILD)/lorva
 
 serve: configure
