@@ -66,16 +66,30 @@ void checkYear(long long year) {
   if (year < 0 || year > 9999) throw UserError("A data calculada passa do ano 9999.");
 }
 
+// Written by hand: these run for every payable and installment of every month a page shows, and
+// snprintf was a visible share of that time. Years are 0..9999 (checkYear), months and days 1..31.
+void putDigits(char* p, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
 std::string monthKey(int year, int month) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d", year, month);
-  return buf;
+  checkYear(year);
+  std::string out(7, '-');
+  putDigits(out.data(), year, 4);
+  putDigits(out.data() + 5, month, 2);
+  return out;
 }
 
 std::string dateText(const CivilDate& d) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return buf;
+  checkYear(d.year);
+  std::string out(10, '-');
+  putDigits(out.data(), d.year, 4);
+  putDigits(out.data() + 5, d.month, 2);
+  putDigits(out.data() + 8, d.day, 2);
+  return out;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
