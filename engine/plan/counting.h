@@ -12,6 +12,10 @@
 
 namespace lorva {
 
+// JavaScript truthiness of a flag field: pair ids (`transfer`, `reversal`, `loanPair`) are texts, the
+// role flags true.
+bool isFlagSet(const json::value& record, std::string_view name);
+
 // Whether the transaction carries a neutral flag (`transfer`, `reversal`, `loan`, `cardPayment`,
 // `reserve`, `gone`): it is then neither spending nor income.
 bool isNeutral(const json::value& transaction);

@@ -120,6 +120,13 @@ class MonthPlan {
   const json::value& document() const { return book_.document(); }
   const std::string& today() const { return book_.today(); }
   const LiveLinks& liveLinks();
+  // The linked card a card-invoice bill stands for (cardForBill), or nullptr; remembered per bill.
+  const json::object* cardForBill(const json::value& bill);
+  // The id of the transaction whose `settles` is the key (the later one in list order), or nothing.
+  std::optional<std::string> settledBy(std::string_view key);
+  // The budget group of a category id ("essenciais", "lazer", "futuro"): the document's category, else
+  // the catalogue's; unknown or missing ids are "essenciais".
+  std::string_view categoryGroup(std::string_view categoryId);
 
   // Cached monthPayables / groupCardInvoices(…, month) / monthSummary of the month's own payables.
   const std::vector<Payable>& payables(const std::string& month);
