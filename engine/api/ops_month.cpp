@@ -6,6 +6,7 @@
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
+#include "engine/api/store_guard.h"
 #include "engine/core/errors.h"
 #include "engine/core/store.h"
 #include "engine/plan/counting.h"
@@ -123,7 +124,7 @@ void registerMonthOps(Registry& r) {
     std::string key = v.is_string() ? std::string(v.get_string()) : payableArg(a).key;
     std::optional<std::string> month;
     if (a.contains("month") && !a.at("month").is_null()) month = argMonth(a, "month");
-    if (e.store().readOnly()) throw UserError("Os dados estão somente para leitura; nada foi alterado.");
+    requireWritable(e.store());
     ToggleResult result = togglePayable(e.store(), key, today(e), month);
     return json::object{{"changed", result.changed}, {"refused", textOrNull(result.refused)}};
   });
