@@ -4,6 +4,7 @@
 #include "bench/household.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/invoices.h"
+#include "engine/plan/month_plan.h"
 #include "engine/plan/plan_book.h"
 
 #include <benchmark/benchmark.h>
@@ -53,5 +54,32 @@ void BM_EveryInstallmentOf1000Plans(benchmark::State& state) {
   state.counters["installments"] = static_cast<double>(installments);
 }
 BENCHMARK(BM_EveryInstallmentOf1000Plans)->Unit(benchmark::kMillisecond);
+
+// One month's payables and summary as the month page asks for them after a change of the document: a
+// fresh book and plan (cold), then the same request again on the kept plan (cached).
+constexpr const char* kMonth = "2026-12";
+
+void BM_MonthPayablesAndSummaryCold(benchmark::State& state) {
+  size_t payables = 0;
+  for (auto _ : state) {
+    PlanBook book(household(), kToday);
+    MonthPlan plan(book);
+    payables = plan.payables(kMonth).size();
+    benchmark::DoNotOptimize(plan.summary(kMonth));
+  }
+  state.counters["payables"] = static_cast<double>(payables);
+}
+BENCHMARK(BM_MonthPayablesAndSummaryCold)->Unit(benchmark::kMillisecond);
+
+void BM_MonthPayablesAndSummaryCached(benchmark::State& state) {
+  PlanBook book(household(), kToday);
+  MonthPlan plan(book);
+  plan.summary(kMonth);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(plan.payables(kMonth));
+    benchmark::DoNotOptimize(plan.summary(kMonth));
+  }
+}
+BENCHMARK(BM_MonthPayablesAndSummaryCached)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -27,6 +27,7 @@ const Registry& operations() {
     registerServiceOps(r);
     registerCardOps(r);
     registerInstallmentOps(r);
+    registerMonthOps(r);
     registerAppOps(r);
     return r;
   }();
