@@ -67,6 +67,8 @@ class Store {
 
   // A compound change: `apply` edits the document in place and returns whether anything changed;
   // on true the change is stamped (unless silent), counted, announced and saved as one transaction.
+  // `apply` must check everything before it edits: an exception thrown after its first edit would leave
+  // that edit in memory (copying the whole document per change to roll back would cost every edit).
   void change(const std::vector<std::string>& collections, bool silent,
               const std::function<bool(json::object& doc)>& apply);
 
