@@ -14,6 +14,7 @@ void registerCategoryRuleOps(Registry& r);  // categoryRules, suggestCategory, c
 void registerServiceOps(Registry& r);       // bank and service catalogues, detectService, card texts
 void registerCardOps(Registry& r);          // card cycles and invoices
 void registerInstallmentOps(Registry& r);   // installment plans
+void registerMonthOps(Registry& r);         // month plan: payables, summary, marking paid, alerts
 void registerDebtOps(Registry& r);          // debt rates, payoff simulation, loans
 void registerAppOps(Registry& r);           // appInfo, nowIso
 

@@ -16,14 +16,21 @@ struct CachedBook {
   std::uint64_t replacements = 0;
   std::string today;
   std::unique_ptr<PlanBook> book;
+  std::unique_ptr<MonthPlan> month;  // over `book`; dropped with it
 };
 
-PlanBook& engineBook(Engine& engine) {
+CachedBook& cacheSlot() {
   thread_local CachedBook cache;
+  return cache;
+}
+
+CachedBook& engineCache(Engine& engine) {
+  CachedBook& cache = cacheSlot();
   const Store& store = engine.store();
   std::string today = engine.clock().todayIso();
   if (!cache.book || cache.store != &store || cache.document != &store.data() || cache.revision != store.revision() ||
       cache.replacements != store.replacementCount() || cache.today != today) {
+    cache.month.reset();
     cache.book.reset();
     cache.book = std::make_unique<PlanBook>(store.data(), today);
     cache.store = &store;
@@ -32,8 +39,10 @@ PlanBook& engineBook(Engine& engine) {
     cache.replacements = store.replacementCount();
     cache.today = today;
   }
-  return *cache.book;
+  return cache;
 }
+
+PlanBook& engineBook(Engine& engine) { return *engineCache(engine).book; }
 
 }  // namespace
 
@@ -51,6 +60,20 @@ PlanScope::PlanScope(Engine& engine, const json::object& args, std::string_view 
     book_ = privateBook_.get();
     card_ = book_->card(*givenCard_);
   }
+}
+
+MonthPlan& PlanScope::monthPlan() {
+  if (privateBook_) {
+    if (!privateMonth_) privateMonth_ = std::make_unique<MonthPlan>(*privateBook_);
+    return *privateMonth_;
+  }
+  CachedBook& cache = cacheSlot();  // never renewed here: book_ must stay alive
+  if (cache.book.get() != book_) {  // another operation's scope renewed the book meanwhile
+    if (!privateMonth_) privateMonth_ = std::make_unique<MonthPlan>(*book_);
+    return *privateMonth_;
+  }
+  if (!cache.month) cache.month = std::make_unique<MonthPlan>(*cache.book);
+  return *cache.month;
 }
 
 const json::object& PlanScope::purchase(const json::object& args, std::string_view name) {

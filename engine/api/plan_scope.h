@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/core/json.h"
+#include "engine/plan/month_plan.h"
 #include "engine/plan/plan_book.h"
 
 namespace lorva {
@@ -23,6 +24,9 @@ class PlanScope {
   // With the operation's `card` argument (the record or its id); throws UserError like argRecord.
   PlanScope(Engine& engine, const json::object& args, std::string_view cardArg);
   PlanBook& book() { return *book_; }
+  // The month plan over the same book: the engine's is kept with the engine's book, so payables and
+  // summaries are computed once per revision and day.
+  MonthPlan& monthPlan();
   // The card record the book computes with (only with the card constructor).
   const json::object& card() const { return *card_; }
   // A purchase argument as the book sees it: the document's record when the argument is its id or
@@ -33,6 +37,7 @@ class PlanScope {
   Engine& engine_;
   std::unique_ptr<json::value> givenCard_;
   std::unique_ptr<PlanBook> privateBook_;
+  std::unique_ptr<MonthPlan> privateMonth_;
   PlanBook* book_ = nullptr;
   const json::object* card_ = nullptr;
   std::vector<std::unique_ptr<json::value>> kept_;

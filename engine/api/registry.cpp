@@ -27,6 +27,7 @@ const Registry& operations() {
     registerServiceOps(r);
     registerCardOps(r);
     registerInstallmentOps(r);
+    registerMonthOps(r);
     registerDebtOps(r);
     registerAppOps(r);
     return r;

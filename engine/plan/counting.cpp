@@ -1,6 +1,11 @@
 #include "engine/plan/counting.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/dates.h"
+#include "engine/core/money.h"
+#include "engine/plan/installments.h"
 
 namespace lorva {
 namespace {
@@ -26,7 +31,35 @@ bool looksLikeMonth(std::string_view s) {
   return true;
 }
 
+void indexById(const json::value& document, std::string_view collection,
+               std::unordered_map<std::string_view, const json::object*>& out) {
+  for (const json::value& v : json::getArray(document, collection)) {
+    std::string_view id = json::getText(v, "id");
+    if (v.is_object() && !id.empty()) out.emplace(id, &v.get_object());  // the first of an id wins
+  }
+}
+
+// A whole decimal number of at most six digits, or -1.
+int smallNumber(std::string_view s) {
+  if (s.empty() || s.size() > 6) return -1;
+  int n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// How many times a bill falls in a month: `times` rounded, 1 to 31.
+int billTimes(const json::object& bill) {
+  double t = json::getNumber(bill, "times", 1);
+  if (!std::isfinite(t) || t <= 1) return 1;
+  return static_cast<int>(std::min(31.0, mathRound(t)));
+}
+
 }  // namespace
+
+bool isFlagSet(const json::value& record, std::string_view name) { return flagSet(record, name); }
 
 bool isNeutral(const json::value& transaction) {
   for (std::string_view flag : {"transfer", "reversal", "loan", "cardPayment", "reserve", "gone"}) {
@@ -37,6 +70,57 @@ bool isNeutral(const json::value& transaction) {
 
 bool isFuturePending(const json::value& transaction, std::string_view today) {
   return flagSet(transaction, "pending") && json::getText(transaction, "date") > today;
+}
+
+LiveLinks::LiveLinks(const json::value& document) {
+  indexById(document, "bills", bills_);
+  indexById(document, "purchases", purchases_);
+  indexById(document, "incomes", incomes_);
+}
+
+bool LiveLinks::operator()(std::string_view key) const {
+  size_t colon = key.rfind(':');
+  if (key.starts_with("bill:") && colon > 5) {
+    auto it = bills_.find(key.substr(5, colon - 5));
+    if (it == bills_.end()) return false;
+    const json::object& bill = *it->second;
+    std::string_view occurrence = key.substr(colon + 1);
+    std::string_view month = occurrence.substr(0, 7);
+    if (!looksLikeMonth(month)) return false;
+    // The month part is what the range holds; a later occurrence must be one the bill has.
+    if (occurrence.size() > 7) {
+      if (occurrence[7] != '#') return false;
+      int n = smallNumber(occurrence.substr(8));
+      if (n < 2 || n > billTimes(bill)) return false;
+    }
+    std::string_view start = json::getText(bill, "start");
+    std::string_view end = json::getText(bill, "recurrence") == "once" ? start : json::getText(bill, "end");
+    return inMonthRange(month, start, end);
+  }
+  if (key.starts_with("inst:") && colon > 5) {
+    auto it = purchases_.find(key.substr(5, colon - 5));
+    int index = smallNumber(key.substr(colon + 1));
+    return it != purchases_.end() && index >= 0 && index < installmentCount(*it->second);
+  }
+  if (key.starts_with("inc:") && colon > 4) {
+    auto it = incomes_.find(key.substr(4, colon - 4));
+    std::string_view month = key.substr(colon + 1);
+    return it != incomes_.end() && looksLikeMonth(month) &&
+           inMonthRange(month, json::getText(*it->second, "start"), json::getText(*it->second, "end"));
+  }
+  return false;
+}
+
+bool isLiveLink(const json::value& document, std::string_view key) { return LiveLinks(document)(key); }
+
+bool countsAsExpense(const json::value& transaction, const LiveLinks& live, std::string_view today) {
+  return json::getText(transaction, "type") == "expense" && !isNeutral(transaction) &&
+         !isFuturePending(transaction, today) && !live(json::getText(transaction, "settles"));
+}
+
+bool countsAsIncome(const json::value& transaction, const LiveLinks& live, std::string_view today) {
+  return json::getText(transaction, "type") == "income" && !isNeutral(transaction) &&
+         !isFuturePending(transaction, today) && !live(json::getText(transaction, "receives"));
 }
 
 bool isLiveIncomeLink(const json::value& document, std::string_view key) {

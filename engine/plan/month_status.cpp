@@ -1,0 +1,109 @@
+// What a payable's state allows (hints, bank watch), the due alerts, what is still open and to pay,
+// and the labels of payment links.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/catalogue.h"
+#include "engine/core/dates.h"
+#include "engine/core/money.h"
+#include "engine/plan/installments.h"
+#include "engine/plan/month_plan.h"
+
+namespace lorva {
+
+std::optional<std::string> payableHint(const Payable& p, std::string_view today) {
+  if (p.paid) return std::nullopt;
+  if (isFarAhead(p.dueDate, today)) return "future";
+  if (!p.isCard() && !p.noDue && isAutoMethod(p.method) && today < p.dueDate) return "auto";
+  return std::nullopt;
+}
+
+bool isBankWatched(const json::value& document, const Payable& p) {
+  if (p.paid || p.reminder || p.noDue || (p.source != "bill" && p.source != "card")) return false;
+  std::string_view itemId;
+  for (const json::value& inst : json::getArray(document, "institutions"))
+    if (json::getText(inst, "id") == p.institutionId) {
+      itemId = json::getText(inst, "itemId");
+      break;
+    }
+  if (itemId.empty()) return false;
+  const json::value* openFinance = json::field(json::getObject(document, "settings"), "openFinance");
+  for (const json::value& connection : json::getArray(openFinance ? *openFinance : json::value(), "items"))
+    if (json::getText(connection, "id") == itemId) return true;
+  return false;
+}
+
+bool awaitingBank(const json::value& document, const Payable& p, std::string_view today) {
+  return isBankWatched(document, p) && today <= p.dueDate;
+}
+
+std::vector<DueAlert> dueAlerts(MonthPlan& plan) {
+  double window = 0;
+  const json::value* days = json::field(json::getObject(plan.document(), "settings"), "alertDays");
+  if (days && days->is_array()) {
+    for (const json::value& d : days->get_array())
+      if (json::isNumber(d) && std::isfinite(json::toNumber(d))) window = std::max(window, json::toNumber(d));
+  } else {
+    window = 7;
+  }
+  const std::string& today = plan.today();
+  std::string current = monthOf(today);
+  std::vector<DueAlert> out;
+  for (int m = -5; m <= 1; ++m) {
+    for (const Payable& p : plan.grouped(addMonths(current, m))) {
+      // A payable without a fixed day (an envelope, a reminder of the month) has no day to warn about.
+      if (p.paid || p.noDue) continue;
+      int d = daysBetween(today, p.dueDate);
+      if (d > window) continue;
+      std::string level = d < 0 ? "overdue" : d == 0 ? "today" : d <= 3 ? "soon" : "upcoming";
+      out.push_back({p, d, std::move(level)});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const DueAlert& a, const DueAlert& b) { return a.days < b.days; });
+  return out;
+}
+
+std::vector<Payable> openPayables(MonthPlan& plan, std::string_view month) {
+  std::vector<Payable> out;
+  for (const Payable& p : plan.grouped(std::string(month)))
+    if (!p.paid && !(p.source == "bill" && p.reminder)) out.push_back(p);
+  return out;
+}
+
+double leftToPay(MonthPlan& plan, std::string_view month, std::optional<double> cashForecastDue) {
+  if (cashForecastDue && month == monthOf(plan.today())) return roundCents(*cashForecastDue);
+  double left = 0;
+  for (const Payable& p : openPayables(plan, month))
+    left += p.envelope ? std::max(0.0, effectiveAmount(p) - p.spent.value_or(0)) : p.amount;
+  return roundCents(left);
+}
+
+std::optional<std::string> linkLabel(const json::value& document, std::string_view key) {
+  size_t colon = key.rfind(':');
+  if (key.starts_with("bill:") && colon > 5) {
+    std::string_view id = key.substr(5, colon - 5);
+    std::string_view month = key.substr(colon + 1, 7);
+    for (const json::value& bill : json::getArray(document, "bills"))
+      if (json::getText(bill, "id") == id) {
+        try {
+          return json::getString(bill, "name") + " · " + monthShort(month);
+        } catch (const std::exception&) {
+          return std::nullopt;  // a key whose month cannot be read names nothing
+        }
+      }
+    return std::nullopt;
+  }
+  if (key.starts_with("inst:") && colon > 5) {
+    std::string_view id = key.substr(5, colon - 5);
+    std::string_view index = key.substr(colon + 1);
+    if (index.empty() || index.size() > 6 || !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    for (const json::value& p : json::getArray(document, "purchases"))
+      if (json::getText(p, "id") == id && p.is_object())
+        return json::getString(p, "name") + " · parcela " + std::to_string(std::stoi(std::string(index)) + 1) + "/" +
+               std::to_string(installmentCount(p.get_object()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace lorva

@@ -1,0 +1,77 @@
+// Savings moves of a month and the reserve pairing of transactions with investment contributions.
+#include "engine/plan/savings_moves.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/dates.h"
+#include "engine/plan/card_cycle.h"
+#include "engine/plan/counting.h"
+
+namespace lorva {
+namespace {
+
+bool isReserveMove(const json::value& tx) {
+  return isFlagSet(tx, "reserve") && !isFlagSet(tx, "transfer") && !isFlagSet(tx, "gone");
+}
+
+}  // namespace
+
+std::unordered_set<std::string> reserveMatches(const json::value& document) {
+  struct Contribution {
+    std::string_view date;
+    double amount;
+  };
+  std::vector<Contribution> contributions;
+  for (const json::value& inv : json::getArray(document, "investments"))
+    for (const json::value& c : json::getArray(inv, "contributions"))
+      if (isDateText(json::getText(c, "date")))
+        contributions.push_back({json::getText(c, "date"), json::getNumber(c, "amount")});
+  struct Pair {
+    int distance;
+    size_t tx, contribution;
+  };
+  std::vector<Pair> pairs;
+  std::vector<std::string_view> txIds;
+  for (const json::value& tx : json::getArray(document, "transactions")) {
+    if (json::getText(tx, "type") != "expense" || !isReserveMove(tx) || !isDateText(json::getText(tx, "date")))
+      continue;
+    for (size_t c = 0; c < contributions.size(); ++c) {
+      if (!sameAmount(json::getNumber(tx, "amount"), contributions[c].amount)) continue;
+      int d = std::abs(daysBetween(json::getText(tx, "date"), contributions[c].date));
+      if (d <= 3) pairs.push_back({d, txIds.size(), c});
+    }
+    txIds.push_back(json::getText(tx, "id"));
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
+  std::vector<bool> txTaken(txIds.size()), contributionTaken(contributions.size());
+  std::unordered_set<std::string> out;
+  for (const Pair& p : pairs) {
+    if (txTaken[p.tx] || contributionTaken[p.contribution]) continue;
+    txTaken[p.tx] = contributionTaken[p.contribution] = true;
+    out.emplace(txIds[p.tx]);
+  }
+  return out;
+}
+
+std::vector<SavingsMove> savingsMoves(MonthPlan& plan, std::string_view month) {
+  std::vector<SavingsMove> out;
+  for (const json::value& inv : json::getArray(plan.document(), "investments"))
+    for (const json::value& c : json::getArray(inv, "contributions"))
+      if (json::getText(c, "date").substr(0, 7) == month) out.push_back({json::getNumber(c, "amount"), false, false});
+  const std::unordered_set<std::string>& paired = plan.reserveMatches();
+  for (const json::value& tx : json::getArray(plan.document(), "transactions")) {
+    if (json::getText(tx, "date").substr(0, 7) != month || !isReserveMove(tx)) continue;
+    std::string_view type = json::getText(tx, "type");
+    if (type != "expense" && type != "income") continue;
+    if (paired.count(std::string(json::getText(tx, "id")))) continue;
+    out.push_back({json::getNumber(tx, "amount"), true, type == "income"});
+  }
+  return out;
+}
+
+bool isPlannedSaving(MonthPlan& plan, const Payable& p) {
+  return !p.reminder && !p.envelope && plan.categoryGroup(p.categoryId) == "futuro";
+}
+
+}  // namespace lorva

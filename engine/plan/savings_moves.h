@@ -1,0 +1,29 @@
+// Money moved into or out of savings in a month, as the month plan pairs it with planned "futuro"
+// payables. Internal to the month plan; same thread rules as MonthPlan.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/plan/month_plan.h"
+
+namespace lorva {
+
+struct SavingsMove {
+  double amount = 0;
+  bool fromTransaction = false;  // a reserve transaction rather than an investment contribution
+  bool income = false;           // a withdrawal from savings (reserve income)
+};
+
+// The month's investment contributions (each its own move, in list order), then its reserve
+// transactions (not `transfer`, not `gone`, not paired with a contribution by reserveMatches), expenses
+// and incomes, in list order.
+std::vector<SavingsMove> savingsMoves(MonthPlan& plan, std::string_view month);
+
+// Whether the payable is a planned saving: not a reminder, not an envelope, category in group "futuro".
+bool isPlannedSaving(MonthPlan& plan, const Payable& p);
+
+// Two amounts are the same within a cent (a hair of tolerance for binary fractions).
+inline bool sameAmount(double a, double b) { return (a > b ? a - b : b - a) <= 0.01 + 1e-9; }
+
+}  // namespace lorva
