@@ -29,6 +29,7 @@ const Registry& operations() {
     registerInstallmentOps(r);
     registerMonthOps(r);
     registerDebtOps(r);
+    registerCashOps(r);
     registerAppOps(r);
     return r;
   }();
