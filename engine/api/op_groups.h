@@ -15,6 +15,8 @@ void registerServiceOps(Registry& r);       // bank and service catalogues, dete
 void registerCardOps(Registry& r);          // card cycles and invoices
 void registerInstallmentOps(Registry& r);   // installment plans
 void registerMonthOps(Registry& r);         // month plan: payables, summary, marking paid, alerts
+void registerDebtOps(Registry& r);          // debt rates, payoff simulation, loans
+void registerCashOps(Registry& r);          // account balances and the cash forecast
 void registerAppOps(Registry& r);           // appInfo, nowIso
 
 }  // namespace lorva::api

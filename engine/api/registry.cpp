@@ -28,6 +28,8 @@ const Registry& operations() {
     registerCardOps(r);
     registerInstallmentOps(r);
     registerMonthOps(r);
+    registerDebtOps(r);
+    registerCashOps(r);
     registerAppOps(r);
     return r;
   }();
