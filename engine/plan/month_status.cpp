@@ -27,8 +27,9 @@ bool isBankWatched(const json::value& document, const Payable& p) {
       break;
     }
   if (itemId.empty()) return false;
-  const json::value* openFinance = json::field(json::getObject(document, "settings"), "openFinance");
-  for (const json::value& connection : json::getArray(openFinance ? *openFinance : json::value(), "items"))
+  const json::array& connections =
+      json::getArray(json::getObject(json::getObject(document, "settings"), "openFinance"), "items");
+  for (const json::value& connection : connections)
     if (json::getText(connection, "id") == itemId) return true;
   return false;
 }

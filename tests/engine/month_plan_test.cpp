@@ -301,5 +301,16 @@ TEST_F(MonthPlanOps, LinkLabelsAndLoyalty) {
             R"({"from":"2025-01","last":"2025-12","left":10,"done":false})");
 }
 
+TEST_F(MonthPlanOps, ABillOfAnAccountTheBankReportsAwaitsTheBank) {
+  load(R"({"institutions":[{"id":"acc","kind":"bank","itemId":"item1"},{"id":"other","kind":"bank","itemId":"item9"}],
+           "settings":{"openFinance":{"items":[{"id":"item1","name":"Banco"}]}}})");
+  const char* cases[][2] = {
+      {R"({"payable":{"key":"bill:b:2025-03","source":"bill","institutionId":"acc","dueDate":"2025-03-20"}})", "true"},
+      {R"({"payable":{"key":"bill:b:2025-03","source":"bill","institutionId":"acc","dueDate":"2025-03-10"}})", "false"},
+      {R"({"payable":{"key":"bill:b:2025-03","source":"bill","institutionId":"other","dueDate":"2025-03-20"}})", "false"},
+  };
+  for (const auto& [args, expected] : cases) EXPECT_EQ(json::stringify(call("awaitingBank", args)), expected) << args;
+}
+
 }  // namespace
 }  // namespace lorva
