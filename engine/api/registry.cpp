@@ -28,6 +28,7 @@ const Registry& operations() {
     registerDocumentOps(r);
     registerStoreOps(r);
     registerSyncEnvelopeOps(r);
+    registerSyncServiceOps(r);
     return r;
   }();
   return registry;
