@@ -11,5 +11,6 @@ void registerDocumentOps(Registry& r);      // defaultDocument, normaliseDocumen
 void registerStoreOps(Registry& r);         // upsert, remove, setSettings, replaceData, resetAll …
 void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, buildSyncPayload, hashPin …
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
+void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
 
 }  // namespace lorva::api

@@ -29,6 +29,7 @@ const Registry& operations() {
     registerStoreOps(r);
     registerSyncEnvelopeOps(r);
     registerSyncServiceOps(r);
+    registerSyncStorageOps(r);
     return r;
   }();
   return registry;
