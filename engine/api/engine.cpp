@@ -127,6 +127,7 @@ const Config& Engine::config() {
 }
 
 Store& Engine::store() { return *impl_->store; }
+Database* Engine::database() { return impl_->db.get(); }
 
 Secrets& Engine::secrets() {
   if (!impl_->secrets) impl_->secrets = openSecrets(impl_->dataDir);

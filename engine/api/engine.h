@@ -17,6 +17,7 @@ namespace lorva {
 
 class Store;
 class Secrets;
+class Database;
 
 struct EngineOptions {
   // Where lorva.db and the secrets live. Empty: $XDG_DATA_HOME/lorva (or ~/.local/share/lorva).
@@ -69,6 +70,9 @@ class Engine {
   // For operation handlers (they already run on the store thread).
   Store& store();
   Secrets& secrets();
+  // The device's database (local keys, attachment bytes); null when it could not be opened or the
+  // engine computes over a document file.
+  Database* database();
   const Clock& clock() const;
   api::EventBus& events();
   const std::string& dataDir() const;

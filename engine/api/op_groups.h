@@ -12,5 +12,6 @@ void registerStoreOps(Registry& r);         // upsert, remove, setSettings, repl
 void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, buildSyncPayload, hashPin …
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
+void registerSyncEngineOps(Registry& r);    // syncNow, pull, push, keepVersion, fingerprint …
 
 }  // namespace lorva::api

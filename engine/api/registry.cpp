@@ -30,6 +30,7 @@ const Registry& operations() {
     registerSyncEnvelopeOps(r);
     registerSyncServiceOps(r);
     registerSyncStorageOps(r);
+    registerSyncEngineOps(r);
     return r;
   }();
   return registry;

@@ -11,6 +11,7 @@
 #include "tests/support/fake_http.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -66,6 +67,12 @@ class FakeGithub {
     std::lock_guard lock(mutex_);
     faults_.push_back({method, pathPart, status, message});
   }
+  // Called for every request before it is answered (with the fake's lock held: the hook must not call
+  // the fake back).
+  void onRequest(std::function<void(const std::string& method, const std::string& path)> hook) {
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+  }
   std::vector<LogEntry> log() {
     std::lock_guard lock(mutex_);
     return log_;
@@ -114,6 +121,7 @@ class FakeGithub {
     std::string commit;
     if (auto body = json::tryParse(req.body)) commit = json::getString(*body, "message");
     log_.push_back({req.method, req.path, token, req.get_header_value("Accept"), commit});
+    if (hook_) hook_(req.method, req.path);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
       if (it->method == req.method && req.path.find(it->pathPart) != std::string::npos) {
         message(res, it->status, it->message);
@@ -231,6 +239,7 @@ class FakeGithub {
   std::map<std::string, Token> tokens_;
   std::vector<LogEntry> log_;
   std::deque<Fault> faults_;
+  std::function<void(const std::string&, const std::string&)> hook_;
   int shaCounter_ = 0;
   FakeHttp http_;  // last: it stops serving before the state above goes away
 };
