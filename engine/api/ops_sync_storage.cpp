@@ -9,6 +9,7 @@
 #include "engine/sync/github.h"
 #include "engine/sync/service.h"
 #include "engine/sync/storage.h"
+#include "engine/sync/switch_storage.h"
 
 namespace lorva::api {
 namespace {
@@ -41,6 +42,24 @@ void registerSyncStorageOps(Registry& r) {
     sync::GithubStore store(sync::httpOf(e), e.config().github, t->target);
     auto info = store.checkRepository();
     return json::object{{"private", info.isPrivate}, {"fullName", info.fullName}};
+  });
+  // githubForm: {repo, token, password, branch, path}; needed only for kind "github".
+  r.addOffStore("switchStorage", {"kind", "githubForm"}, [](Engine& e, const json::object& a) -> json::value {
+    std::optional<sync::GithubForm> form;
+    if (const json::value* f = json::field(a, "githubForm"); f && json::isPlainObject(*f))
+      form = sync::GithubForm{json::getString(*f, "repo"), json::getString(*f, "token"), json::getString(*f, "password"),
+                              json::getString(*f, "branch"), json::getString(*f, "path")};
+    return sync::switchStorage(e, argText(a, "kind"), form);
+  });
+  // Without `oldCopy`, the record kept in settings.account.
+  r.addOffStore("deleteOldCopy", {"oldCopy"}, [](Engine& e, const json::object& a) -> json::value {
+    json::value record = json::field(a, "oldCopy") ? argValue(a, "oldCopy") : e.onStore([&] {
+      return json::value(json::getObject(json::getObject(json::getObject(e.store().data(), "settings"), "account"),
+                                         "oldCopy"));
+    });
+    if (json::isPlainObject(record) && record.as_object().empty()) record = nullptr;
+    sync::deleteOldCopy(e, record);
+    return json::object{{"message", "Cópia antiga apagada."}};
   });
 }
 

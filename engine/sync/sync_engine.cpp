@@ -301,6 +301,10 @@ std::string syncOnce(Engine& e) {
 
 std::string syncNow(Engine& e) {
   auto lock = syncLock(e);
+  return syncNowLocked(e);
+}
+
+std::string syncNowLocked(Engine& e) {
   try {
     return syncOnce(e);
   } catch (const UserError& err) {

@@ -61,6 +61,8 @@ void push(Engine& engine, const ResolvedTarget& target, const std::string& sha,
 // Under the lock: pull, then push when this device is newer, the remote is empty, the pull added bank
 // data, or a silent change was not uploaded. "pushed", "up-to-date", "conflict" or "pulled".
 std::string syncNow(Engine& engine);
+// The same for a caller that already holds syncLock.
+std::string syncNowLocked(Engine& engine);
 
 // Under the lock: "remote" (a forced pull) or "local" (push over the remote copy with a new stamp).
 // Returns the result sentence.
