@@ -31,9 +31,9 @@ SyncScheduler::SyncScheduler(Engine& engine) : engine_(engine) {
   // Runs on the store thread, inside the change: read what is needed and return at once.
   subscription_ = engine_.events().subscribe([this](const api::Event& event) {
     if (event.name != "changed") return;
-    const json::value& doc = engine_.store().data();
+    // No fingerprint here: it would hold the store thread; the run checks it on a copy.
     bool records = touchesRecords(event.data);
-    onChanged(json::getString(doc, "updatedAt"), records, records && changedSinceSync(doc));
+    onChanged(json::getString(engine_.store().data(), "updatedAt"), records, records);
   });
 }
 
@@ -100,11 +100,14 @@ bool SyncScheduler::autoOn() {
 
 std::optional<std::string> SyncScheduler::runDue() {
   std::int64_t now = engine_.clock().nowMs();
+  bool onlySilent = false;
   {
     std::lock_guard lock(mutex_);
     auto due = std::min({stampDue_.value_or(INT64_MAX), silentDue_.value_or(INT64_MAX), retryDue_.value_or(INT64_MAX),
                          nowDue_.value_or(INT64_MAX)});
     if (running_ || due == INT64_MAX || due > now) return std::nullopt;
+    onlySilent = silentDue_ && *silentDue_ <= now && !(stampDue_ && *stampDue_ <= now) &&
+                 !(retryDue_ && *retryDue_ <= now) && !(nowDue_ && *nowDue_ <= now);
     stampDue_.reset(), silentDue_.reset(), retryDue_.reset(), nowDue_.reset();
     running_ = true;
     lastStarted_ = now;
@@ -112,8 +115,11 @@ std::optional<std::string> SyncScheduler::runDue() {
   std::string outcome;
   std::optional<std::string> toast;
   bool configured = autoOn() && resolveTarget(engine_).has_value();
+  auto copy = [&] { return engine_.onStore([&] { return engine_.store().data(); }); };
   if (!configured) {
     outcome = "off";
+  } else if (onlySilent && !changedSinceSync(copy())) {
+    outcome = "unchanged";  // the silent changes were undone or already uploaded
   } else {
     try {
       outcome = syncNow(engine_);
@@ -128,12 +134,10 @@ std::optional<std::string> SyncScheduler::runDue() {
       lastError_ = message;
     }
   }
-  if (outcome != "error" && outcome != "off") {
-    auto state = engine_.onStore([&] {
-      const json::value& doc = engine_.store().data();
-      return std::pair{outcome == "conflict" ? json::getString(doc, "updatedAt") : syncBaseOf(doc),
-                       std::pair{json::getString(doc, "updatedAt"), changedSinceSync(doc)}};
-    });
+  if (outcome != "error" && outcome != "off" && outcome != "unchanged") {
+    json::value doc = copy();
+    auto state = std::pair{outcome == "conflict" ? json::getString(doc, "updatedAt") : syncBaseOf(doc),
+                           std::pair{json::getString(doc, "updatedAt"), changedSinceSync(doc)}};
     std::lock_guard lock(mutex_);
     lastSynced_ = state.first;
     failures_ = 0;

@@ -290,7 +290,8 @@ std::string syncOnce(Engine& e) {
     push(e, *t, r.sha);
     return "pushed";
   }
-  if (r.status == "up-to-date" && e.onStore([&] { return changedSinceSync(e.store().data()); })) {
+  // The fingerprint of a large document takes a while: compute it on a copy, off the store thread.
+  if (r.status == "up-to-date" && changedSinceSync(e.onStore([&] { return e.store().data(); }))) {
     push(e, *t, r.sha, e.clock().nowIso());
     return "pushed";
   }
