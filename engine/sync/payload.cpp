@@ -59,6 +59,17 @@ SyncPayload readSyncPayload(std::string_view text, const std::string& nowIso) {
           "foi alterado.");
     data = std::move(*parsed);
   }
+  // Until the full document check exists, refuse the shapes that normalising would silently empty.
+  for (const auto& name : recordCollections()) {
+    const json::value* list = json::field(data, name);
+    if (list && !list->is_null() && !list->is_array())
+      throw UserError("Os dados têm campos inválidos ou de uma versão que este app não lê (" + name +
+                      " não é uma lista). Nada foi alterado.");
+  }
+  if (const json::value* settings = json::field(data, "settings"); settings && !json::isPlainObject(*settings))
+    throw UserError(
+        "Os dados têm campos inválidos ou de uma versão que este app não lê (settings não é um objeto). Nada foi "
+        "alterado.");
   return {normaliseDocument(std::move(data), nowIso), std::move(secrets)};
 }
 

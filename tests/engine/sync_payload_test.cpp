@@ -81,6 +81,8 @@ TEST_F(SyncPayload, ReadsCurrentAndEarlierPayloads) {
       {R"({"bills":[{"id":"b1"}],"secrets":{"server-token":"t"}})", "[]", nullptr},
       {R"({"format":"lorva-sync","data":[1]})", nullptr, "Os dados têm campos inválidos"},
       {R"([1,2])", nullptr, "Os dados têm campos inválidos"},
+      {R"({"format":"lorva-sync","data":{"bills":{"id":"b1"}}})", nullptr,
+       "Os dados têm campos inválidos ou de uma versão que este app não lê (bills não é uma lista). Nada foi alterado."},
       {"<html>", nullptr, "O conteúdo aberto não é um JSON válido. Nada foi alterado."},
   };
   for (const auto& c : cases) {
