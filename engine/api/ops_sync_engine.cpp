@@ -41,8 +41,9 @@ void registerSyncEngineOps(Registry& r) {
   r.add("compareSync", {"local", "remote"}, [](Engine&, const json::object& a) -> json::value {
     return json::value(sync::compareSync(argValue(a, "local"), argValue(a, "remote")));
   });
-  r.add("changedSinceSync", {}, [](Engine& e, const json::object&) -> json::value {
-    return sync::changedSinceSync(e.store().data());
+  // Hashing a large document takes a while: done on a copy, off the store thread.
+  r.addOffStore("changedSinceSync", {}, [](Engine& e, const json::object&) -> json::value {
+    return sync::changedSinceSync(e.onStore([&] { return e.store().data(); }));
   });
   r.add("rememberGone", {"externalIds"}, [](Engine& e, const json::object& a) -> json::value {
     std::vector<std::string> ids;

@@ -159,8 +159,22 @@ std::optional<std::string> SyncScheduler::runDue() {
       nowDue_ = engine_.clock().nowMs();
     }
   }
+  if (toast && outcome == "error" && engine_.onStore([&] { return engine_.store().locked(); })) {
+    std::lock_guard lock(mutex_);
+    heldToast_ = toast;  // not over the PIN screen: shown once unlocked
+    toast.reset();
+  }
   if (toast) engine_.events().emit({"toast", json::object{{"kind", "error"}, {"text", *toast}}});
   return outcome;
+}
+
+void SyncScheduler::onUnlocked() {
+  std::optional<std::string> toast;
+  {
+    std::lock_guard lock(mutex_);
+    toast.swap(heldToast_);
+  }
+  if (toast) engine_.events().emit({"toast", json::object{{"kind", "error"}, {"text", *toast}}});
 }
 
 void SyncScheduler::start() {

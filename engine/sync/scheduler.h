@@ -30,6 +30,8 @@ class SyncScheduler {
   void onLoaded();
   // The window became visible again.
   void onFocus();
+  // The PIN screen was unlocked: a failure message held back while it was shown appears now.
+  void onUnlocked();
   // When the next run is due (clock milliseconds), or nothing.
   std::optional<std::int64_t> nextDue();
   // Runs once when a run is due at the clock's now. Returns the run's outcome ("pushed", "conflict",
@@ -52,6 +54,7 @@ class SyncScheduler {
   std::condition_variable wake_;
   std::optional<std::int64_t> stampDue_, silentDue_, retryDue_, nowDue_;
   std::string lastStampSeen_, lastSynced_, lastError_;
+  std::optional<std::string> heldToast_;
   std::int64_t lastStarted_ = -1;
   int failures_ = 0;
   bool running_ = false, again_ = false, stopping_ = false;

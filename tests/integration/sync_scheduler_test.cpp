@@ -90,6 +90,18 @@ TEST_F(SyncSchedulerTest, BackOffDoublesToThirtyMinutesWithOneToast) {
   EXPECT_FALSE(s.nextDue());
 }
 
+TEST_F(SyncSchedulerTest, FailureHeldBackWhileLocked) {
+  github.failNext("GET", "/contents/", 500, "Server Error");
+  a.engine->onStore([&] { a.engine->store().setLocked(true); });
+  sync::SyncScheduler& s = scheduler();
+  s.onLoaded();
+  EXPECT_EQ(s.runDue(), "error");
+  EXPECT_TRUE(toasts.empty());
+  a.engine->onStore([&] { a.engine->store().setLocked(false); });
+  s.onUnlocked();
+  EXPECT_EQ(toasts, (std::vector<std::string>{"A sincronização automática falhou. Leitura no GitHub: Server Error"}));
+}
+
 TEST_F(SyncSchedulerTest, ConflictIsToldOnce) {
   SyncDevice b(github, "2025-05-28T12:00:30");
   b.configure();
