@@ -16,13 +16,15 @@ namespace {
 const char* kUsage =
     "Uso:\n"
     "  lorva call OPERAÇÃO [JSON] [--data-dir PASTA | --doc ARQUIVO] [--now AAAA-MM-DDTHH:MM:SS]\n"
+    "             [--config ARQUIVO]\n"
     "  lorva call --list\n"
-    "  lorva serve [--port N] [--data-dir PASTA] [--now AAAA-MM-DDTHH:MM:SS]\n"
+    "  lorva serve [--port N] [--data-dir PASTA] [--now AAAA-MM-DDTHH:MM:SS] [--config ARQUIVO]\n"
     "  lorva [--minimized]   (o programa de desktop; sem tela, o mesmo que lorva serve)\n";
 
 struct Options {
   std::vector<std::string> positional;
   std::string dataDir;
+  std::string config;
   std::optional<std::string> doc;
   std::optional<std::string> now;
   std::optional<std::string> port;
@@ -43,6 +45,7 @@ Options parse(int argc, char** argv, int from) {
     };
     if (arg == "--data-dir") o.dataDir = value();
     else if (arg == "--doc") o.doc = value();
+    else if (arg == "--config") o.config = value();
     else if (arg == "--now") o.now = value();
     else if (arg == "--port") o.port = value();
     else if (arg == "--list") o.list = true;
@@ -57,6 +60,7 @@ EngineOptions engineOptions(const Options& o) {
   EngineOptions e;
   e.dataDir = o.dataDir;
   e.docFile = o.doc;
+  e.configFile = o.config;
   if (o.now) {
     auto ms = parseLocalTime(*o.now);
     if (!ms) throw UsageError{"--now deve ser uma data e hora como 2026-12-14T10:00:00"};

@@ -4,12 +4,15 @@
 #include "engine/core/errors.h"
 #include "engine/core/store.h"
 #include "engine/platform/database.h"
+#include "engine/platform/config.h"
 #include "engine/platform/database_document.h"
 #include "engine/platform/secrets.h"
 #include "engine/platform/task_thread.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace lorva {
@@ -54,6 +57,12 @@ struct Engine::Impl {
   // Opens the database and loads the document (store thread only).
   void openStore();
 
+  std::string configFile;
+  std::once_flag configOnce;
+  std::optional<Config> config;
+  std::optional<std::string> configError;
+  std::recursive_mutex componentsMutex;
+  std::map<std::type_index, std::shared_ptr<void>> components;
   TaskThread thread;  // last member: it stops first, before what its tasks use goes away
 };
 
@@ -61,6 +70,7 @@ Engine::Engine(EngineOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->clock = options.clock ? options.clock : std::make_shared<SystemClock>();
   impl_->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   impl_->host = options.host;
+  impl_->configFile = options.configFile;
   impl_->thread.run([&] {
     Impl& m = *impl_;
     if (options.docFile) {
@@ -94,18 +104,59 @@ bool Engine::retryLoad() {
 }
 
 Engine::~Engine() {
+  // Components (background jobs) stop first: they may still post work to the store thread.
+  {
+    std::map<std::type_index, std::shared_ptr<void>> components;
+    {
+      std::lock_guard lock(impl_->componentsMutex);
+      components.swap(impl_->components);
+    }
+  }
   // Drain the store thread before its store and database go away.
   impl_->thread.run([] {});
 }
 
 json::value Engine::call(std::string_view op, const json::value& args) {
+  const api::Operation* found = api::operations().find(op);
+  if (found && found->offStore) return api::call(*this, op, args);
   return impl_->thread.run([&] {
     impl_->store->refreshIfChangedElsewhere();
     return api::call(*this, op, args);
   });
 }
 
+void Engine::runOnStore(const std::function<void()>& fn) {
+  // Work arriving from another thread first takes in what another process saved, as every operation
+  // does; work already on the store thread is part of an operation and must see the same document.
+  bool fromOutside = !impl_->thread.onThisThread();
+  impl_->thread.run([&] {
+    if (fromOutside) impl_->store->refreshIfChangedElsewhere();
+    fn();
+  });
+}
+
+std::shared_ptr<void> Engine::componentSlot(std::type_index type,
+                                            const std::function<std::shared_ptr<void>()>& make) {
+  std::lock_guard lock(impl_->componentsMutex);
+  auto& slot = impl_->components[type];
+  if (!slot) slot = make();
+  return slot;
+}
+
+const Config& Engine::config() {
+  std::call_once(impl_->configOnce, [this] {
+    try {
+      impl_->config = loadConfig(impl_->configFile);
+    } catch (const UserError& e) {
+      impl_->configError = e.what();
+    }
+  });
+  if (impl_->configError) throw UserError(*impl_->configError);
+  return *impl_->config;
+}
+
 Store& Engine::store() { return *impl_->store; }
+Database* Engine::database() { return impl_->db.get(); }
 
 Secrets& Engine::secrets() {
   if (!impl_->secrets) impl_->secrets = openSecrets(impl_->dataDir);

@@ -6,14 +6,18 @@
 #include "engine/core/json.h"
 #include "engine/platform/clock.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <typeindex>
 
 namespace lorva {
 
 class Store;
 class Secrets;
+class Database;
 
 struct EngineOptions {
   // Where lorva.db and the secrets live. Empty: $XDG_DATA_HOME/lorva (or ~/.local/share/lorva).
@@ -24,7 +28,12 @@ struct EngineOptions {
   std::shared_ptr<Clock> clock;
   // Which front drives the engine, as `appInfo` reports it to the face: "desktop", "browser" or "cli".
   std::string host = "cli";
+
+  // The config file (outside addresses). Empty: $XDG_CONFIG_HOME/lorva/config.json when it exists.
+  std::string configFile;
 };
+
+struct Config;
 
 class Engine {
  public:
@@ -33,16 +42,44 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Runs a named operation on the store thread and returns its result; throws UserError.
+  // Runs a named operation and returns its result; throws UserError. Most run on the store thread;
+  // those registered off the store run on the caller's thread.
   json::value call(std::string_view op, const json::value& args);
 
   // After a failed load: opens the database and reads the document again (store thread only). True when
   // the document is now readable; while it is not, the store stays read-only.
   bool retryLoad();
 
+  // Runs `fn` on the store thread and waits for its result (directly when already there). Any thread.
+  template <typename F>
+  auto onStore(F fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    if constexpr (std::is_void_v<R>) {
+      runOnStore([&] { fn(); });
+    } else {
+      std::optional<R> result;
+      runOnStore([&] { result.emplace(fn()); });
+      return std::move(*result);
+    }
+  }
+
+  // One T per engine, made by T(Engine&) on first use and destroyed before the store. Any thread.
+  template <typename T>
+  T& component() {
+    return *static_cast<T*>(
+        componentSlot(typeid(T), [this] { return std::shared_ptr<void>(std::make_shared<T>(*this)); }).get());
+  }
+
+  // The config read from EngineOptions::configFile (defaults when there is none). Throws UserError when
+  // the file exists but cannot be read. Any thread.
+  const Config& config();
+
   // For operation handlers (they already run on the store thread).
   Store& store();
   Secrets& secrets();
+  // The device's database (local keys, attachment bytes); null when it could not be opened or the
+  // engine computes over a document file.
+  Database* database();
   const Clock& clock() const;
   api::EventBus& events();
   const std::string& dataDir() const;
@@ -50,6 +87,8 @@ class Engine {
   const std::string& host() const;
 
  private:
+  void runOnStore(const std::function<void()>& fn);
+  std::shared_ptr<void> componentSlot(std::type_index type, const std::function<std::shared_ptr<void>()>& make);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -18,5 +18,9 @@ void registerMonthOps(Registry& r);         // month plan: payables, summary, ma
 void registerDebtOps(Registry& r);          // debt rates, payoff simulation, loans
 void registerCashOps(Registry& r);          // account balances and the cash forecast
 void registerAppOps(Registry& r);           // appInfo, nowIso
+void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, buildSyncPayload, hashPin …
+void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
+void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
+void registerSyncEngineOps(Registry& r);    // syncNow, pull, push, keepVersion, fingerprint …
 
 }  // namespace lorva::api

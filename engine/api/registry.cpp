@@ -10,6 +10,11 @@ void Registry::add(std::string name, std::vector<std::string> args, Handler run)
   ops_[key] = Operation{std::move(name), std::move(args), std::move(run)};
 }
 
+void Registry::addOffStore(std::string name, std::vector<std::string> args, Handler run) {
+  std::string key = name;
+  ops_[key] = Operation{std::move(name), std::move(args), std::move(run), true};
+}
+
 const Operation* Registry::find(std::string_view name) const {
   auto it = ops_.find(name);
   return it == ops_.end() ? nullptr : &it->second;
@@ -31,6 +36,10 @@ const Registry& operations() {
     registerDebtOps(r);
     registerCashOps(r);
     registerAppOps(r);
+    registerSyncEnvelopeOps(r);
+    registerSyncServiceOps(r);
+    registerSyncStorageOps(r);
+    registerSyncEngineOps(r);
     return r;
   }();
   return registry;

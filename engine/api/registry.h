@@ -23,11 +23,15 @@ struct Operation {
   std::string name;
   std::vector<std::string> args;  // argument names, as listed by `lorva call --list`
   Handler run;
+  // Runs on the caller's thread instead of the store thread: slow work (key derivation, HTTP) that
+  // reaches the document only through Engine::onStore.
+  bool offStore = false;
 };
 
 class Registry {
  public:
   void add(std::string name, std::vector<std::string> args, Handler run);
+  void addOffStore(std::string name, std::vector<std::string> args, Handler run);
   const Operation* find(std::string_view name) const;
   const std::map<std::string, Operation, std::less<>>& all() const { return ops_; }
 

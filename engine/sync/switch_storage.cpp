@@ -1,0 +1,223 @@
+#include "engine/sync/switch_storage.h"
+
+#include "engine/api/engine.h"
+#include "engine/api/events.h"
+#include "engine/api/store_guard.h"
+#include "engine/core/errors.h"
+#include "engine/core/store.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/config.h"
+#include "engine/platform/secrets.h"
+#include "engine/sync/compare.h"
+#include "engine/sync/storage.h"
+#include "engine/sync/sync_engine.h"
+
+#include <algorithm>
+
+namespace lorva::sync {
+namespace {
+
+constexpr std::int64_t kThirtyDaysMs = 30LL * 24 * 3600 * 1000;
+const char* kStorageSecrets[] = {"github-token", "sync-password"};
+
+std::string trim(std::string s) {
+  auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+  return s;
+}
+
+void progress(Engine& e, const json::value& value) {
+  e.events().emit({"progress", json::object{{"channel", "switchStorage"}, {"value", value}}});
+}
+
+// Writes settings.github (or removes it) without stamping: storage settings belong to this device.
+void setStorageSettings(Engine& e, const std::optional<json::value>& github) {
+  e.onStore([&] {
+    e.store().change({"settings"}, true, [&](json::object& doc) {
+      json::value& settings = doc["settings"];
+      if (!settings.is_object()) settings = json::object{};
+      if (github) settings.get_object()["github"] = *github;
+      else settings.get_object().erase("github");
+      return true;
+    });
+  });
+}
+
+struct Saved {
+  std::optional<json::value> github;
+  std::vector<std::pair<std::string, std::optional<std::string>>> secrets;
+};
+
+Saved saveState(Engine& e) {
+  return e.onStore([&] {
+    Saved s;
+    if (const json::value* g = json::field(json::getObject(e.store().data(), "settings"), "github")) s.github = *g;
+    for (const char* name : kStorageSecrets) s.secrets.emplace_back(name, e.secrets().get(name));
+    return s;
+  });
+}
+
+void restoreState(Engine& e, const Saved& s) {
+  setStorageSettings(e, s.github);
+  e.onStore([&] {
+    for (const auto& [name, value] : s.secrets) e.secrets().set(name, value.value_or(""));
+  });
+}
+
+json::value switchLocked(Engine& e, const std::string& kind, const std::optional<GithubForm>& form) {
+  json::value doc = e.onStore([&] { return e.store().data(); });
+  std::string current = storageKind(doc);
+  if (kind == current && kind != "github") throw UserError("Esse já é o armazenamento atual.");
+  auto from = resolveTarget(e);
+  json::object previous = json::getObject(json::getObject(doc, "settings"), "github");
+
+  json::value old = nullptr;
+  bool conflict = false;
+  if (from) {
+    progress(e, "download");
+    if (syncNowLocked(e) == "conflict")
+      throw UserError(
+          "Este aparelho e a cópia atual mudaram ao mesmo tempo. Escolha qual versão manter em Conta e "
+          "armazenamento › Sincronizar agora antes de trocar.");
+    old = json::object{{"provider", from->target.kind}, {"repo", from->target.repo}, {"path", from->target.path},
+                       {"branch", from->target.branch}, {"until", isoUtc(e.clock().nowMs() + kThirtyDaysMs)},
+                       {"attachments", json::array{}}};
+  }
+
+  json::object result{{"attachments", 0}, {"missing", 0}, {"conflict", false}};
+  if (kind == "local") {
+    if (from) {
+      progress(e, "attachments");
+      json::array ids;
+      json::value now = e.onStore([&] { return e.store().data(); });
+      for (const auto& a : json::getArray(now, "attachments"))
+        if (json::isTrue(a, "remote")) ids.push_back(a.at("id"));
+      downloadAllAttachments(e, *from);
+      old.as_object()["attachments"] = ids;
+    }
+    setStorageSettings(e, std::nullopt);
+  } else {
+    json::object next;
+    if (kind == "github") {
+      if (!form || trim(form->repo).empty() || trim(form->token).empty() || form->password.empty())
+        throw UserError("Informe o repositório, o token e a senha do GitHub.");
+      if (!isValidRepo(trim(form->repo))) throw UserError("Informe o repositório no formato usuario/repositorio.");
+      next["repo"] = trim(form->repo);
+      next["path"] = trim(form->path).empty() ? "backup.enc.json" : trim(form->path);
+      next["branch"] = trim(form->branch).empty() ? "main" : trim(form->branch);
+      e.onStore([&] {
+        e.secrets().set("github-token", trim(form->token));
+        e.secrets().set("sync-password", form->password);
+      });
+    } else {
+      next["provider"] = "lorva";
+      next["repo"] = "";
+      next["branch"] = "";
+      next["path"] = "dados.json";
+    }
+    next["auto"] = json::getBool(previous, "auto", true);
+    for (const char* carried : {"syncSecrets", "syncBase", "syncHash"})
+      if (const json::value* v = json::field(previous, carried)) next[carried] = *v;
+    setStorageSettings(e, json::value(next));
+    auto to = resolveTarget(e);
+    if (!to) throw UserError(kNotConfigured);
+
+    progress(e, "attachments");
+    CopyResult copied = copyAttachments(e, from, *to, [&](int done, int total) {
+      progress(e, json::object{{"done", done}, {"total", total}});
+    });
+    result["attachments"] = copied.copied;
+    result["missing"] = copied.missing;
+    if (!old.is_null()) old.as_object()["attachments"] = json::array(copied.ids.begin(), copied.ids.end());
+
+    progress(e, "upload");
+    json::value here = e.onStore([&] { return e.store().data(); });
+    bool adopt = false;
+    if (syncBaseOf(here).empty() && !holdsData(here)) adopt = readRemote(e, *to).remote.has_value();
+    if (adopt) pull(e, *to, true);
+    else conflict = syncNowLocked(e) == "conflict";
+
+    progress(e, "verify");
+    RemoteCopy check = readRemote(e, *to);
+    if (!check.remote) throw UserError("A cópia não apareceu no destino. Tente de novo.");
+    std::string mine = e.onStore([&] { return fingerprint(e.store().data()); });
+    if (!conflict && fingerprint(check.remote->data) != mine)
+      throw UserError("A cópia no destino não bateu com a deste aparelho. Nada foi apagado; tente de novo.");
+  }
+
+  if (!old.is_null()) {
+    e.onStore([&] {
+      e.store().change({"settings"}, true, [&](json::object& d) {
+        json::value& settings = d["settings"];
+        json::value& account = settings.as_object()["account"];
+        if (!account.is_object()) account = json::object{};
+        account.as_object()["oldCopy"] = old;
+        return true;
+      });
+    });
+  }
+  json::value finalDoc = e.onStore([&] { return e.store().data(); });
+  result["transactions"] = json::getArray(finalDoc, "transactions").size();
+  result["conflict"] = conflict;
+  result["old"] = old;
+  return result;
+}
+
+}  // namespace
+
+bool holdsData(const json::value& document) {
+  for (const char* name : {"bills", "transactions", "purchases", "incomes", "goals", "debts", "investments"})
+    if (!json::getArray(document, name).empty()) return true;
+  for (const auto& inst : json::getArray(document, "institutions"))
+    if (!json::hasText(inst, "externalId")) return true;
+  return false;
+}
+
+json::value switchStorage(Engine& e, const std::string& kind, const std::optional<GithubForm>& form) {
+  if (kind != "local" && kind != "github" && kind != "lorva") throw UserError("Armazenamento desconhecido: " + kind + ".");
+  e.onStore([&] { api::requireWritable(e.store()); });
+  auto lock = syncLock(e);
+  Saved saved = saveState(e);
+  try {
+    return switchLocked(e, kind, form);
+  } catch (...) {
+    restoreState(e, saved);
+    throw;
+  }
+}
+
+void deleteOldCopy(Engine& e, const json::value& oldCopy) {
+  if (!json::isPlainObject(oldCopy)) throw UserError("Não há cópia antiga para apagar.");
+  Target target;
+  target.kind = json::getString(oldCopy, "provider") == "lorva" ? "lorva" : "github";
+  target.repo = json::getString(oldCopy, "repo");
+  target.path = json::getString(oldCopy, "path");
+  target.branch = json::getString(oldCopy, "branch", "main");
+  bool hasServer = !e.config().server.empty();
+  e.onStore([&] {
+    if (target.kind == "lorva") {
+      target.token = e.secrets().get("account-token").value_or("");
+      if (target.token.empty() || !hasServer) throw UserError("A sessão da conta expirou. Entre de novo.");
+      if (target.path.empty()) target.path = "dados.json";
+    } else {
+      target.token = e.secrets().get("github-token").value_or("");
+      if (target.token.empty())
+        throw UserError("O token do GitHub não está mais neste aparelho. Apague o arquivo direto no repositório.");
+      if (target.path.empty()) target.path = "backup.enc.json";
+    }
+  });
+  std::vector<std::string> ids;
+  for (const auto& v : json::getArray(oldCopy, "attachments"))
+    if (v.is_string()) ids.emplace_back(v.get_string());
+  auto lock = syncLock(e);
+  removeCopy(e, target, ids);
+  e.onStore([&] {
+    e.store().change({"settings"}, true, [&](json::object& d) {
+      json::value* account = d["settings"].as_object().if_contains("account");
+      return account && account->is_object() && account->as_object().erase("oldCopy") > 0;
+    });
+  });
+}
+
+}  // namespace lorva::sync

@@ -1,0 +1,115 @@
+// Comparing stamps, the content fingerprint, the settings a pulled document keeps from this device,
+// and the bank-data merge.
+#include <gtest/gtest.h>
+
+#include "engine/sync/bank_merge.h"
+#include "engine/sync/compare.h"
+#include "engine/sync/sync_engine.h"
+
+namespace lorva::sync {
+namespace {
+
+json::value doc(const char* updatedAt, const char* syncBase) {
+  json::object github;
+  if (syncBase) github["syncBase"] = syncBase;
+  return json::object{{"updatedAt", updatedAt}, {"settings", json::object{{"github", github}}}};
+}
+
+TEST(CompareSync, EqualityOfStampsOnly) {
+  struct Case {
+    const char *local, *base, *remote, *expected;
+  } cases[] = {
+      {"T1", nullptr, "T1", "up-to-date"},   {"T2", nullptr, "T1", "conflict"},
+      {"T2", "T1", "T1", "local-newer"},     {"T1", "T1", "T2", "remote-newer"},
+      {"T2", "T1", "T3", "conflict"},        {"T1", "T0", "T0", "local-newer"},
+      {"T9", "T9", "T1", "remote-newer"},  // an older remote stamp is still "the other side changed"
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(compareSync(doc(c.local, c.base), doc(c.remote, nullptr)), c.expected)
+        << c.local << " " << (c.base ? c.base : "-") << " " << c.remote;
+}
+
+TEST(Fingerprint, IgnoresSettingsStampsAndBankSyncTimes) {
+  json::value a = json::parse(
+      R"({"updatedAt":"x","settings":{"theme":"dark"},"institutions":[{"id":"i","syncedAt":"1","billsSyncedAt":"2","balance":5}]})");
+  json::value b = json::parse(
+      R"({"updatedAt":"y","settings":{"theme":"light"},"institutions":[{"id":"i","syncedAt":"3","balance":5}]})");
+  EXPECT_EQ(fingerprint(a), fingerprint(b));
+  EXPECT_EQ(fingerprint(a).size(), 64u);
+  b.as_object()["institutions"].as_array()[0].as_object()["balance"] = 6;
+  EXPECT_NE(fingerprint(a), fingerprint(b));
+
+  json::value synced = json::parse(R"({"updatedAt":"T","bills":[],"settings":{"github":{"syncBase":"T"}}})");
+  synced.as_object()["settings"].as_object()["github"].as_object()["syncHash"] = fingerprint(synced);
+  EXPECT_FALSE(changedSinceSync(synced));
+  synced.as_object()["bills"].as_array().push_back(json::object{{"id", "b"}});
+  EXPECT_TRUE(changedSinceSync(synced));
+}
+
+TEST(AdoptRemoteSettings, KeepsThisDevicesOwn) {
+  json::value local = json::parse(R"({"settings":{"theme":"dark","pinHash":"h","github":{"repo":"a/b","auto":true,
+    "syncSecrets":true},"openFinance":{"autoSync":false,"lastSync":"2025-05-02"}}})");
+  json::value remote = json::parse(R"({"updatedAt":"R","settings":{"theme":"light","keepInTray":true,"budget":1,
+    "github":{"repo":"x/y","syncSecrets":false},"openFinance":{"autoSync":true,"lastSync":"2025-05-01","items":[1]}}})");
+  json::value out = adoptRemoteSettings(local, remote, "NOW");
+  EXPECT_EQ(json::stringify(out.at("settings")),
+            R"({"theme":"dark","pinHash":"h","budget":1,"github":{"repo":"a/b","auto":true,"syncSecrets":false,)"
+            R"("syncBase":"R"},"openFinance":{"autoSync":false,"lastSync":"2025-05-02","items":[1]},"lastSync":"NOW"})");
+}
+
+// Local L merged into remote R with this device's gone-since-sync list G.
+TEST(BankMerge, Cases) {
+  struct Case {
+    const char* name;
+    const char* local;
+    const char* remote;
+    std::vector<std::string> gone;
+    const char* expectedRemote;  // the merged collections that matter, as JSON
+    bool added;
+  } cases[] = {
+      {"imports made here are kept",
+       R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"i1"}],"institutions":[{"id":"i1","externalId":"x1"}]})",
+       R"({"transactions":[],"institutions":[]})", {},
+       R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"i1"}],"institutions":[{"id":"i1","externalId":"x1"}],"dismissedExternal":[],"goneExternal":[],"attachments":[]})",
+       true},
+      {"re-pointed to the remote's institution",
+       R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"i1"}],"institutions":[{"id":"i1","externalId":"x1"}]})",
+       R"({"transactions":[],"institutions":[{"id":"r1","externalId":"x1"}]})", {},
+       R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"r1"}],"institutions":[{"id":"r1","externalId":"x1"}],"dismissedExternal":[],"goneExternal":[],"attachments":[]})",
+       true},
+      {"dismissed here stays out",
+       R"({"transactions":[{"id":"t1","externalId":"e1"}],"dismissedExternal":["e1"]})", R"({"transactions":[]})", {},
+       R"({"transactions":[],"dismissedExternal":["e1"],"goneExternal":[],"attachments":[],"institutions":[]})", false},
+      {"pending charge gone here leaves the remote",
+       R"({"transactions":[],"goneExternal":["p1"]})",
+       R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}]})", {"p1"},
+       R"({"transactions":[],"dismissedExternal":[],"goneExternal":["p1"],"attachments":[],"institutions":[]})", true},
+      {"gone with an attachment comes back marked gone",
+       R"({"transactions":[],"attachments":[{"id":"a1","owner":"transaction:tp"}]})",
+       R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}],"attachments":[{"id":"a1","owner":"transaction:tp"}]})",
+       {"p1"},
+       R"({"transactions":[{"id":"tp","externalId":"p1","pending":true,"gone":true}],"attachments":[{"id":"a1","owner":"transaction:tp"}],"dismissedExternal":[],"goneExternal":[],"institutions":[]})",
+       true},
+      {"pending charge not gone here is kept",
+       R"({"transactions":[]})", R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}]})", {},
+       R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}],"dismissedExternal":[],"goneExternal":[],"attachments":[],"institutions":[]})",
+       false},
+      {"fresher bank figures win",
+       R"({"institutions":[{"id":"i","externalId":"x","balance":9,"balanceAt":"2025-05-02","syncedAt":"2025-05-02"}]})",
+       R"({"institutions":[{"id":"i","externalId":"x","balance":5,"limit":100,"balanceAt":"2025-05-01","syncedAt":"2025-05-03"}]})",
+       {},
+       R"({"institutions":[{"id":"i","externalId":"x","balance":9,"limit":100,"balanceAt":"2025-05-02","syncedAt":"2025-05-03"}],"transactions":[],"dismissedExternal":[],"goneExternal":[],"attachments":[]})",
+       true},
+  };
+  for (const auto& c : cases) {
+    json::value remote = json::parse(c.remote);
+    bool added = mergeBankData(json::parse(c.local), remote, c.gone);
+    json::object expected = json::parse(c.expectedRemote).as_object();
+    for (const auto& [key, value] : expected)
+      EXPECT_EQ(json::stringify(remote.at(key)), json::stringify(value)) << c.name << " / " << std::string(key);
+    EXPECT_EQ(added, c.added) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace lorva::sync
