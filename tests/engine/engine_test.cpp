@@ -14,12 +14,19 @@ namespace {
 
 std::shared_ptr<FixedClock> clockAt(const char* iso) { return std::make_shared<FixedClock>(*parseLocalTime(iso)); }
 
+EngineOptions optionsFor(const std::string& dir) {
+  EngineOptions o;
+  o.dataDir = dir;
+  o.clock = clockAt("2026-12-14T10:00:00Z");
+  return o;
+}
+
 json::value call(Engine& e, const char* op, const char* args = "{}") { return e.call(op, json::parse(args)); }
 
 TEST(Engine, TwoEnginesOnOneDataDirectoryNeverOverwriteEachOther) {
   testing::TempDir dir;
-  Engine a({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
-  Engine b({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  Engine a(optionsFor(dir.path()));
+  Engine b(optionsFor(dir.path()));
   std::atomic<int> bChanged{0};
   b.events().subscribe([&](const api::Event& e) {
     if (e.name == "changed") ++bChanged;
@@ -40,7 +47,7 @@ TEST(Engine, AFailedLoadRefusesEveryWriteAndKeepsTheStoredText) {
   testing::TempDir dir;
   const std::string corrupt = R"({"state":{"data":{"goals":[{"id":"g"}]}},"version":7})";
   Database::open(dir.path())->writeKv("lorva:data", corrupt);
-  Engine e({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  Engine e(optionsFor(dir.path()));
   json::value state = call(e, "storeState");
   EXPECT_TRUE(json::hasText(state, "hydrationError"));
   EXPECT_EQ(call(e, "rawStoredData"), json::value(corrupt));
@@ -60,7 +67,7 @@ TEST(Engine, AFailedLoadRefusesEveryWriteAndKeepsTheStoredText) {
 TEST(Engine, RetryingALoadReadsTheStoredDataAgain) {
   testing::TempDir dir;
   Database::open(dir.path())->writeKv("lorva:data", "{corrompido");
-  Engine e({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  Engine e(optionsFor(dir.path()));
   EXPECT_EQ(call(e, "retryLoad"), json::value(false));
   EXPECT_EQ(Database::open(dir.path())->readKv("lorva:data"), std::string("{corrompido"));
   // The person restores a good copy by other means; "Tentar de novo" now opens it.
@@ -73,7 +80,7 @@ TEST(Engine, RetryingALoadReadsTheStoredDataAgain) {
 
 TEST(Engine, BadArgumentsChangeNothing) {
   testing::TempDir dir;
-  Engine e({dir.path(), std::nullopt, clockAt("2026-12-14T10:00:00Z")});
+  Engine e(optionsFor(dir.path()));
   const char* cases[][2] = {
       {"upsert", R"({"collection": 5, "record": {"id": "x"}})"},
       {"upsert", R"({"collection": "goals", "record": "x"})"},
