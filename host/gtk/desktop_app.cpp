@@ -4,6 +4,7 @@
 // workers; engine events are posted to the main thread and handed to the page.
 #include "host/desktop.h"
 
+#include "engine/api/background_jobs.h"
 #include "engine/api/engine.h"
 #include "host/gtk/gtk_parts.h"
 #include "host/shell.h"
@@ -139,6 +140,11 @@ void onStartup(GApplication* app, gpointer data) {
   minimum.min_height = 600;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
   g_signal_connect(window, "delete-event", G_CALLBACK(onDelete), &desktop);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, Desktop* d) -> gboolean {
+                     if (d->engine) windowFocused(*d->engine);
+                     return FALSE;
+                   }),
+                   &desktop);
   g_signal_connect_swapped(window, "destroy", G_CALLBACK(+[](Desktop* d) {
                              d->platform.window = nullptr;
                              d->platform.view = nullptr;
@@ -158,6 +164,7 @@ void onStartup(GApplication* app, gpointer data) {
     });
   });
   buildTray(desktop, app);
+  startBackgroundJobs(*desktop.engine);
   // A session ending (TERM, or Ctrl+C in a terminal) quits like "Sair".
   for (int signal : {SIGTERM, SIGINT}) {
     g_unix_signal_add(signal, [](gpointer app) -> gboolean {

@@ -1,0 +1,16 @@
+#include "engine/api/background_jobs.h"
+
+#include "engine/api/engine.h"
+#include "engine/sync/scheduler.h"
+
+namespace lorva {
+
+void startBackgroundJobs(Engine& engine) {
+  auto& scheduler = engine.component<sync::SyncScheduler>();
+  scheduler.start();
+  scheduler.onLoaded();
+}
+
+void windowFocused(Engine& engine) { engine.component<sync::SyncScheduler>().onFocus(); }
+
+}  // namespace lorva
