@@ -30,6 +30,7 @@ const Registry& operations() {
     registerMonthOps(r);
     registerDebtOps(r);
     registerCashOps(r);
+    registerAllowanceOps(r);
     registerAppOps(r);
     return r;
   }();

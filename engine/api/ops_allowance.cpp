@@ -1,0 +1,51 @@
+// Operations of the daily allowance and category limits: argument checks, then engine/plan's functions
+// on the engine's document and today. An `allowance` argument is an allowance as dailyAllowance
+// returns it; a `shortfall` one as shortfall returns it.
+#include "engine/api/args.h"
+#include "engine/api/engine.h"
+#include "engine/api/op_groups.h"
+#include "engine/api/plan_scope.h"
+#include "engine/plan/allowance.h"
+
+namespace lorva::api {
+
+void registerAllowanceOps(Registry& r) {
+  r.add("unmatchedScheduled", {}, [](Engine& e, const json::object&) -> json::value {
+    PlanScope scope(e);
+    json::array out;
+    for (const std::string& id : unmatchedScheduled(scope.monthPlan())) out.emplace_back(id);
+    return out;
+  });
+  r.add("withScheduledCounted", {}, [](Engine& e, const json::object&) -> json::value {
+    PlanScope scope(e);
+    return withScheduledCounted(scope.monthPlan());
+  });
+  r.add("dailyAllowance", {"day"}, [](Engine& e, const json::object& a) -> json::value {
+    std::optional<std::string> day;
+    if (optText(a, "day")) day = argDate(a, "day");
+    PlanScope scope(e);
+    std::optional<Allowance> allowance = dailyAllowance(scope.monthPlan(), day);
+    return allowance ? toJson(*allowance) : json::value(nullptr);
+  });
+  r.add("allowanceState", {"allowance"}, [](Engine&, const json::object& a) -> json::value {
+    return json::value(allowanceState(allowanceFromJson(argObject(a, "allowance"))));
+  });
+  r.add("allowanceMessage", {"allowance", "short"}, [](Engine&, const json::object& a) -> json::value {
+    return toJson(allowanceMessage(allowanceFromJson(argObject(a, "allowance")), optBool(a, "short", false)));
+  });
+  r.add("shortfallText", {"shortfall"}, [](Engine& e, const json::object& a) -> json::value {
+    json::value given = argObject(a, "shortfall");
+    Allowance carrier = allowanceFromJson(json::object{{"gap", given}});
+    Segments parts = shortfallText(*carrier.gap, e.clock().todayIso());
+    return json::object{{"text", segmentsText(parts)}, {"parts", parts}};
+  });
+  r.add("categoryLimitStatus", {"month"}, [](Engine& e, const json::object& a) -> json::value {
+    std::string month = argMonth(a, "month");
+    PlanScope scope(e);
+    json::array out;
+    for (const CategoryLimit& c : categoryLimitStatus(scope.monthPlan(), month)) out.push_back(toJson(c));
+    return out;
+  });
+}
+
+}  // namespace lorva::api
