@@ -6,6 +6,7 @@
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/plan/allowance.h"
+#include "engine/plan/routine.h"
 
 namespace lorva::api {
 
@@ -45,6 +46,22 @@ void registerAllowanceOps(Registry& r) {
     json::array out;
     for (const CategoryLimit& c : categoryLimitStatus(scope.monthPlan(), month)) out.push_back(toJson(c));
     return out;
+  });
+  r.add("routineSpending", {"month"}, [](Engine& e, const json::object& a) -> json::value {
+    std::string month = argMonth(a, "month");
+    PlanScope scope(e);
+    return routineSpending(scope.monthPlan(), month);
+  });
+  r.add("routineAverage", {"month", "reference"}, [](Engine& e, const json::object& a) -> json::value {
+    std::string month = argMonth(a, "month");
+    std::string reference = optText(a, "reference") ? argMonth(a, "reference") : month;
+    PlanScope scope(e);
+    return toJson(routineAverage(scope.monthPlan(), month, reference));
+  });
+  r.add("monthOutlook", {"month"}, [](Engine& e, const json::object& a) -> json::value {
+    std::string month = argMonth(a, "month");
+    PlanScope scope(e);
+    return toJson(monthOutlook(scope.monthPlan(), month));
   });
 }
 

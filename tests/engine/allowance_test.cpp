@@ -147,5 +147,17 @@ TEST_F(AllowanceOps, CategoryLimits) {
             R"({"category":"c-mercado","limit":500,"spent":420,"ratio":0.84,"level":"near"}])");
 }
 
+TEST_F(AllowanceOps, RoutineSpendingFromPreviousMonths) {
+  // April: the rent paid without a link (claimed by the fixed bill, not routine) and 600 of groceries;
+  // March: 400; February: nothing, so it does not lower the average.
+  use(month900(R"({"id":"a1","type":"expense","amount":3100,"date":"2025-04-20","description":"Aluguel abril","categoryId":"c-moradia"},
+                  {"id":"a2","type":"expense","amount":600,"date":"2025-04-09","description":"Mercado","categoryId":"c-mercado"},
+                  {"id":"m1","type":"expense","amount":400,"date":"2025-03-09","description":"Mercado","categoryId":"c-mercado"},
+                  {"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado"})"));
+  EXPECT_EQ(text("routineSpending", R"({"month":"2025-04"})"), "600");
+  EXPECT_EQ(text("routineAverage", R"({"month":"2025-05"})"), R"({"monthly":500,"months":2})");
+  EXPECT_EQ(text("monthOutlook", R"({"month":"2025-05"})"), R"({"left":400,"ahead":455,"forecast":500})");
+}
+
 }  // namespace
 }  // namespace lorva
