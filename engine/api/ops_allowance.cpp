@@ -5,7 +5,9 @@
 #include "engine/api/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
+#include "engine/api/record_args.h"
 #include "engine/plan/allowance.h"
+#include "engine/plan/card_limits.h"
 #include "engine/plan/routine.h"
 
 namespace lorva::api {
@@ -62,6 +64,24 @@ void registerAllowanceOps(Registry& r) {
     std::string month = argMonth(a, "month");
     PlanScope scope(e);
     return toJson(monthOutlook(scope.monthPlan(), month));
+  });
+  r.add("cashMonthResult", {"month", "withSpending"}, [](Engine& e, const json::object& a) -> json::value {
+    std::string month = argMonth(a, "month");
+    bool withSpending = optBool(a, "withSpending", true);
+    PlanScope scope(e);
+    std::optional<double> result = cashMonthResult(scope.monthPlan(), month, withSpending);
+    return result ? json::value(*result) : json::value(nullptr);
+  });
+  r.add("limitGroups", {"cards"}, [](Engine&, const json::object& a) -> json::value {
+    json::array out;
+    for (const LimitGroup& g : limitGroups(argArray(a, "cards"))) out.push_back(toJson(g));
+    return out;
+  });
+  r.add("cardAvailableLimit", {"card", "month"}, [](Engine& e, const json::object& a) -> json::value {
+    std::string month = argMonth(a, "month");
+    PlanScope scope(e, a, "card");
+    std::optional<double> available = cardAvailableLimit(scope.monthPlan(), scope.card(), month);
+    return available ? json::value(*available) : json::value(nullptr);
   });
 }
 

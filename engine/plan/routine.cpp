@@ -8,6 +8,7 @@
 #include "engine/core/money.h"
 #include "engine/core/text.h"
 #include "engine/plan/allowance.h"
+#include "engine/plan/cash_forecast.h"
 
 namespace lorva {
 namespace {
@@ -113,6 +114,25 @@ MonthOutlook monthOutlook(MonthPlan& plan, std::string_view monthArg) {
   CountedPlan counted(plan);
   o.left = roundCents(counted.plan().summary(month).balance - o.ahead);
   return o;
+}
+
+std::optional<double> cashMonthResult(MonthPlan& plan, std::string_view monthArg, bool withSpending) {
+  std::string month(monthArg);
+  addMonths(month, 0);
+  const std::string& today = plan.today();
+  if (month != monthOf(today)) return std::nullopt;
+  std::optional<CashForecast> forecast = cashForecast(plan, month);
+  if (!forecast) return std::nullopt;
+  double expected = 0;
+  if (withSpending)
+    expected = std::max(0.0, routineAverage(plan, month, month).monthly - routineSpending(plan, month));
+  double result = forecast->end - expected;
+  if (std::optional<LowestPoint> low = lowestPoint(plan, month)) {
+    int daysLeft = daysBetween(today, dateInMonth(month, static_cast<double>(daysInMonth(month)))) + 1;
+    double share = std::min(1.0, (daysBetween(today, low->date) + 1.0) / daysLeft);
+    result = std::min(result, low->value - expected * share);
+  }
+  return roundCents(result);
 }
 
 }  // namespace lorva

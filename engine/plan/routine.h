@@ -3,6 +3,7 @@
 // (one document and one day); only its thread may call it. A malformed month throws UserError.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "engine/core/json.h"
@@ -32,5 +33,11 @@ json::value toJson(const MonthOutlook& o);
 // ahead: the average routine spending still expected this month (0 for past months); left: the
 // month's balance with scheduled expenses counted, less ahead; forecast: the average.
 MonthOutlook monthOutlook(MonthPlan& plan, std::string_view month);
+
+// The current month's cash result less the routine spending still expected (average − spent so far,
+// not below 0; 0 without withSpending); with a low point, the smaller of that and the low value less
+// the share of the expected spending that falls before it. Nothing for another month or without a cash
+// forecast.
+std::optional<double> cashMonthResult(MonthPlan& plan, std::string_view month, bool withSpending = true);
 
 }  // namespace lorva

@@ -159,5 +159,38 @@ TEST_F(AllowanceOps, RoutineSpendingFromPreviousMonths) {
   EXPECT_EQ(text("monthOutlook", R"({"month":"2025-05"})"), R"({"left":400,"ahead":455,"forecast":500})");
 }
 
+TEST_F(AllowanceOps, SharedCardLimits) {
+  const char* cards = R"([{"id":"a","kind":"card","limit":5000,"limitGroup":"lg-a"},
+                         {"id":"b","kind":"card","limit":3000,"limitGroup":"lg-a","available":1800},
+                         {"id":"c","kind":"card","limit":-10},
+                         {"id":"d","kind":"card","limit":2000}])";
+  EXPECT_EQ(text("limitGroups", std::string("{\"cards\":") + cards + "}"),
+            R"([{"key":"lg-a","cards":["a","b"],"limit":5000,"available":1800},)"
+            R"({"key":"c","cards":["c"],"limit":0,"available":null},)"
+            R"({"key":"d","cards":["d"],"limit":2000,"available":null}])");
+  use(std::string(R"({"institutions":)") + cards + "}");
+  const struct {
+    const char* card;
+    const char* available;
+  } rows[] = {{"a", "1800"}, {"c", "null"}, {"d", "2000"}};
+  for (const auto& row : rows)
+    EXPECT_EQ(text("cardAvailableLimit", std::string(R"({"month":"2025-05","card":")") + row.card + "\"}"), row.available)
+        << row.card;
+}
+
+TEST_F(AllowanceOps, CashMonthResultReservesRoutineSpending) {
+  // 1,000 typed today, 45 spent since, April's rent of 300 still unpaid and May's due on the 20th: the
+  // month ends at 355. 500 a month of routine spending on average, 45 of it already spent: 455 to come.
+  use(R"({"institutions":[{"id":"acc","kind":"bank","manualBalance":1000,"manualBalanceAt":"2025-05-12"}],
+          "bills":[{"id":"r","name":"Aluguel","amount":300,"dueDay":20,"recurrence":"monthly","start":"2025-01",
+                    "institutionId":"acc","method":"boleto","categoryId":"c-moradia"}],
+          "transactions":[{"id":"a2","type":"expense","amount":500,"date":"2025-04-09","description":"Mercado","categoryId":"c-mercado"},
+                          {"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado","institutionId":"acc"}]})");
+  EXPECT_EQ(text("cashMonthResult", R"({"month":"2025-05","withSpending":false})"), "355");
+  // The low point (355 on the 20th, less 455 × 9/20) is above the end less everything still expected.
+  EXPECT_EQ(text("cashMonthResult", R"({"month":"2025-05"})"), "-100");
+  EXPECT_EQ(text("cashMonthResult", R"({"month":"2025-04"})"), "null");
+}
+
 }  // namespace
 }  // namespace lorva
