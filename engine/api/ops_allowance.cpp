@@ -8,6 +8,7 @@
 #include "engine/api/record_args.h"
 #include "engine/plan/allowance.h"
 #include "engine/plan/card_limits.h"
+#include "engine/plan/purchase_simulation.h"
 #include "engine/plan/routine.h"
 
 namespace lorva::api {
@@ -82,6 +83,19 @@ void registerAllowanceOps(Registry& r) {
     PlanScope scope(e, a, "card");
     std::optional<double> available = cardAvailableLimit(scope.monthPlan(), scope.card(), month);
     return available ? json::value(*available) : json::value(nullptr);
+  });
+  r.add("simulatePurchase", {"input"}, [](Engine& e, const json::object& a) -> json::value {
+    const json::object& given = argObject(a, "input");
+    PurchaseInput in;
+    if (optText(given, "date")) in.date = argDate(given, "date");
+    in.count = optNumber(given, "count").value_or(1);
+    in.cardId = optText(given, "cardId");
+    in.installment = optNumber(given, "installment");
+    in.total = optNumber(given, "total").value_or(0);
+    in.name = optText(given, "name").value_or("");
+    in.withSpending = optBool(given, "withSpending", true);
+    PlanScope scope(e);
+    return simulatePurchase(scope.monthPlan(), in);
   });
 }
 

@@ -31,11 +31,6 @@ const json::value& setting(const json::value& document, std::string_view name) {
   return v ? *v : null;
 }
 
-double cushionOf(const json::value& document) {
-  const json::value& v = setting(document, "spendCushion");
-  double c = v.is_number() ? v.to_number<double>() : 0;
-  return std::isfinite(c) && c > 0 ? c : 0;
-}
 
 bool isScheduledCandidate(const json::value& tx, const LiveLinks& live, std::string_view today) {
   if (json::getText(tx, "type") != "expense" || !json::getBool(tx, "pending")) return false;
@@ -68,6 +63,12 @@ json::object text(std::string s) { return json::object{{"t", std::move(s)}}; }
 json::object money(double m) { return json::object{{"m", roundCents(m)}}; }
 
 }  // namespace
+
+double cushionOf(const json::value& document) {
+  const json::value& v = setting(document, "spendCushion");
+  double c = v.is_number() ? v.to_number<double>() : 0;
+  return std::isfinite(c) && c > 0 ? c : 0;
+}
 
 bool reaches(double ratio, double threshold) { return ratio + kLift >= threshold; }
 double floorCents(double x) { return std::floor(x * 100 + kLift * 1000) / 100; }

@@ -16,6 +16,9 @@
 
 namespace lorva {
 
+// The `spendCushion` setting; negative, absent or not a number counts as 0.
+double cushionOf(const json::value& document);
+
 // Ids of the pending expenses dated after today (not neutral, not settling a live link) that match no
 // unpaid, non-reminder, non-envelope payable of their month: amount within max(0.05, 1 %) of the
 // payable's and charge (or due) date at most 5 days away; each payable matches once. Document order.

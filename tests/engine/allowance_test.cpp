@@ -192,5 +192,19 @@ TEST_F(AllowanceOps, CashMonthResultReservesRoutineSpending) {
   EXPECT_EQ(text("cashMonthResult", R"({"month":"2025-04"})"), "null");
 }
 
+TEST_F(AllowanceOps, PurchaseOverTheFreeLimitIsRefused) {
+  // The settings text carries the card along into the document.
+  use(month900("", R"({"spendCushion":0},
+      "institutions":[{"id":"k","kind":"card","name":"Cartão","limit":2000,"closingDay":3,"dueDay":10}])"));
+  json::value r = call("simulatePurchase", R"({"input":{"count":12,"total":2400,"cardId":"k","withSpending":false}})");
+  EXPECT_EQ(json::getText(r, "verdict"), "no") << json::stringify(r);
+  EXPECT_EQ(json::stringify(r.at("reasons").at(0)),
+            "\"O limite livre do cartão é R$\u00a02.000,00: faltam R$\u00a0400,00 para a compra inteira.\"");
+  EXPECT_EQ(json::getNumber(r, "installment"), 200);
+
+  r = call("simulatePurchase", R"({"input":{"count":3,"total":300,"cardId":"k","withSpending":false}})");
+  EXPECT_EQ(json::getText(r, "verdict"), "ok") << json::stringify(r);
+}
+
 }  // namespace
 }  // namespace lorva
