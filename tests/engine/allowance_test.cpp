@@ -206,5 +206,17 @@ TEST_F(AllowanceOps, PurchaseOverTheFreeLimitIsRefused) {
   EXPECT_EQ(json::getText(r, "verdict"), "ok") << json::stringify(r);
 }
 
+TEST_F(AllowanceOps, PurchaseInAMonthAlreadyRed) {
+  // May already closes 100 short; a 50 slip due in May makes it worse but is not what makes it red.
+  use(month900(R"({"id":"tv","type":"expense","amount":1000,"date":"2025-05-03","categoryId":"c-lazer"})"));
+  json::value r = call("simulatePurchase", R"({"input":{"date":"2025-04-12","count":1,"total":50,"withSpending":false}})");
+  EXPECT_EQ(json::getText(r, "verdict"), "already") << json::stringify(r);
+  EXPECT_EQ(json::stringify(r.at("months")),
+            R"([{"ym":"2025-05","due":"2025-05-12","installment":50,"before":-100,"after":-150}])");
+  EXPECT_EQ(json::stringify(r.at("reasons").at(0)),
+            "\"Mesmo sem a compra, um mês já fecha no vermelho (o pior é mai/25, com R$\u00a0150,00 faltando). "
+            "A compra (R$\u00a050,00 no total) aumenta o que falta, mas não é ela que deixa esse mês no vermelho.\"");
+}
+
 }  // namespace
 }  // namespace lorva
