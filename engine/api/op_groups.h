@@ -17,6 +17,7 @@ void registerInstallmentOps(Registry& r);   // installment plans
 void registerMonthOps(Registry& r);         // month plan: payables, summary, marking paid, alerts
 void registerDebtOps(Registry& r);          // debt rates, payoff simulation, loans
 void registerCashOps(Registry& r);          // account balances and the cash forecast
+void registerAllowanceOps(Registry& r);     // daily allowance, category limits
 void registerAppOps(Registry& r);           // appInfo, nowIso
 void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, buildSyncPayload, hashPin …
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest

@@ -35,6 +35,7 @@ const Registry& operations() {
     registerMonthOps(r);
     registerDebtOps(r);
     registerCashOps(r);
+    registerAllowanceOps(r);
     registerAppOps(r);
     registerSyncEnvelopeOps(r);
     registerSyncServiceOps(r);

@@ -1,0 +1,222 @@
+// The daily allowance and category limits through the engine: what is left for today and each
+// remaining day, the messages for each state, scheduled expenses counted as spent, and limits.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/api/engine.h"
+#include "engine/platform/clock.h"
+#include "tests/support/temp_dir.h"
+
+namespace lorva {
+namespace {
+
+class AllowanceOps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineOptions options;
+    options.dataDir = dir_.path();
+    clock_ = std::make_shared<FixedClock>(*parseLocalTime("2025-05-12T12:00"));
+    options.clock = clock_;
+    engine_ = std::make_unique<Engine>(options);
+  }
+  void use(const std::string& document, const char* today = "2025-05-12") {
+    clock_->set(*parseLocalTime(std::string(today) + "T12:00"));
+    call("replaceData", "{\"document\":" + document + "}");
+  }
+  json::value call(std::string_view op, std::string_view args) { return engine_->call(op, json::parse(args)); }
+  std::string text(std::string_view op, std::string_view args) { return json::stringify(call(op, args)); }
+  json::value allowance() { return call("dailyAllowance", "{}"); }
+  std::string message(const json::value& a, bool shortForm) {
+    json::object args{{"allowance", a}, {"short", shortForm}};
+    json::value m = engine_->call("allowanceMessage", args);
+    return std::string(json::getText(m, "title")) + " | " + std::string(json::getText(m, "body"));
+  }
+
+  testing::TempDir dir_;
+  std::shared_ptr<FixedClock> clock_;
+  std::unique_ptr<Engine> engine_;
+};
+
+// An extra income of 4,000 received this month and rent of 3,100: the month closes at 900.
+std::string month900(const std::string& moreTransactions = "", const std::string& settings = R"({"spendCushion":300})") {
+  return R"({"settings":)" + settings + R"(,
+    "bills":[{"id":"r","name":"Aluguel","amount":3100,"dueDay":20,"recurrence":"monthly","start":"2025-01",
+              "categoryId":"c-moradia"}],
+    "incomes":[{"id":"s","name":"Salário","gross":4000,"deductions":[],"day":5,"payRule":"fixed","start":"2025-01"}],
+    "transactions":[)" + moreTransactions + "]}";
+}
+
+TEST_F(AllowanceOps, DailyAmountAndSpendingToday) {
+  use(month900());
+  json::value a = allowance();
+  EXPECT_EQ(json::getNumber(a, "result"), 900) << json::stringify(a);
+  EXPECT_EQ(json::getNumber(a, "free"), 600);
+  EXPECT_EQ(json::getNumber(a, "days"), 20);
+  EXPECT_EQ(json::getNumber(a, "daily"), 30);
+  EXPECT_EQ(text("allowanceState", "{\"allowance\":" + json::stringify(a) + "}"), "\"ok\"");
+  EXPECT_EQ(message(a, false),
+            "Hoje dá para gastar R$\u00a030,00 | R$\u00a030,00 por dia até 31 mai, já contando contas e parcelas do mês.");
+  EXPECT_EQ(message(a, true), "Quanto dá para gastar hoje | Toque para ver o valor do dia.");
+
+  use(month900(R"({"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado"})"));
+  a = allowance();
+  EXPECT_EQ(json::getNumber(a, "spentToday"), 45) << json::stringify(a);
+  EXPECT_EQ(json::getNumber(a, "daily"), 30);
+  EXPECT_EQ(json::getNumber(a, "left"), -15);
+  EXPECT_EQ(text("allowanceState", "{\"allowance\":" + json::stringify(a) + "}"), "\"over\"");
+  EXPECT_EQ(message(a, false),
+            "Você passou do valor de hoje | Hoje já foram R$\u00a045,00, R$\u00a015,00 acima de R$\u00a030,00. "
+            "Os próximos dias ficam com menos.");
+  json::value parts = call("allowanceMessage", "{\"allowance\":" + json::stringify(a) + "}");
+  EXPECT_EQ(json::stringify(parts.at("bodyParts").at(1)), R"({"m":45})");
+}
+
+TEST_F(AllowanceOps, TruncatesToWholeCentsAndNeedsAnIncome) {
+  // Free 100.00 over 3 days is 33.33, never rounded up; 0.29 over one day stays 0.29.
+  use(month900("", R"({"spendCushion":800})"), "2025-05-29");
+  EXPECT_EQ(json::getNumber(allowance(), "daily"), 33.33);
+  use(month900("", R"({"spendCushion":899.71})"), "2025-05-31");
+  EXPECT_EQ(json::getNumber(allowance(), "daily"), 0.29);
+
+  use(R"({"bills":[{"id":"r","name":"Aluguel","amount":800,"dueDay":20,"recurrence":"monthly","start":"2025-01"}]})");
+  EXPECT_EQ(text("dailyAllowance", "{}"), "null");
+}
+
+TEST_F(AllowanceOps, ScheduledExpensesCountedOnce) {
+  // One scheduled debit matches the rent (same amount, 2 days away); the other matches nothing.
+  use(month900(R"({"id":"rent","type":"expense","amount":3100,"date":"2025-05-22","pending":true,"description":"Aluguel"},
+                  {"id":"gym","type":"expense","amount":120,"date":"2025-05-19","pending":true,"description":"Academia"})"));
+  EXPECT_EQ(text("unmatchedScheduled", "{}"), R"(["gym"])");
+  json::value a = allowance();
+  EXPECT_EQ(json::getNumber(a, "result"), 780) << json::stringify(a);
+  EXPECT_EQ(json::getNumber(a, "upcoming"), 120);
+}
+
+TEST_F(AllowanceOps, RedAndBelowMessages) {
+  struct Row {
+    const char* settings;
+    const char* state;
+    const char* full;
+  } rows[] = {
+      {R"({"spendCushion":1000})", "below",
+       "Hoje não sobra para gastos extras | O resultado previsto (R$\u00a0900,00) está abaixo da folga de "
+       "R$\u00a01.000,00 que você quer guardar."},
+  };
+  for (const Row& row : rows) {
+    use(month900("", row.settings));
+    json::value a = allowance();
+    EXPECT_EQ(text("allowanceState", "{\"allowance\":" + json::stringify(a) + "}"), std::string("\"") + row.state + "\"");
+    EXPECT_EQ(message(a, false), row.full);
+  }
+  use(month900(R"({"id":"tv","type":"expense","amount":1000,"date":"2025-05-03","categoryId":"c-lazer"})"));
+  json::value a = allowance();
+  EXPECT_EQ(json::getNumber(a, "result"), -100);
+  EXPECT_EQ(message(a, false),
+            "Hoje não sobra para gastos extras | O mês fecha no vermelho em R$\u00a0100,00. Segure o que não estava planejado.");
+  EXPECT_EQ(message(a, true), "Hoje não sobra para gastos extras | O mês fecha no vermelho. Toque para ver.");
+}
+
+TEST_F(AllowanceOps, ShortfallSentences) {
+  struct Row {
+    const char* shortfall;
+    const char* sentence;
+  } rows[] = {
+      {R"({"date":"2025-05-12","until":"2025-05-12","missing":300,"names":["Aluguel"],"arrives":"2025-05-15"})",
+       "Hoje faltam R$\u00a0300,00 para pagar Aluguel: o dinheiro que falta receber só entra em 15 mai."},
+      {R"({"date":"2025-05-14","until":"2025-05-20","missing":50,"names":["Luz","Água"],"arrives":null})",
+       "De 14 mai até 20 mai faltam R$\u00a050,00 para pagar Luz e Água."},
+      {R"({"date":"2025-05-14","until":"2025-05-14","missing":50,"names":["Luz","Água","Gás"]})",
+       "Em 14 mai faltam R$\u00a050,00 para pagar Luz e mais 2 contas."},
+      {R"({"date":"2025-05-12","until":"2025-05-12","missing":20,"names":[]})",
+       "Suas contas estão R$\u00a020,00 no negativo."},
+  };
+  use("{}");
+  for (const Row& row : rows)
+    EXPECT_EQ(std::string(json::getText(call("shortfallText", std::string("{\"shortfall\":") + row.shortfall + "}"), "text")),
+              row.sentence);
+}
+
+TEST_F(AllowanceOps, CategoryLimits) {
+  use(R"({"settings":{"categoryLimits":{"c-mercado":500,"c-lazer":10,"c-gone":50,"c-saude":0}},
+          "transactions":[{"id":"a","type":"expense","amount":420,"date":"2025-05-02","categoryId":"c-mercado"},
+                          {"id":"b","type":"expense","amount":8.7,"date":"2025-05-03","categoryId":"c-lazer"},
+                          {"id":"c","type":"expense","amount":100,"date":"2025-05-04","categoryId":"c-mercado","transfer":"x"}]})");
+  EXPECT_EQ(text("categoryLimitStatus", R"({"month":"2025-05"})"),
+            R"([{"category":"c-lazer","limit":10,"spent":8.7,"ratio":0.8699999999999999,"level":"near"},)"
+            R"({"category":"c-mercado","limit":500,"spent":420,"ratio":0.84,"level":"near"}])");
+}
+
+TEST_F(AllowanceOps, RoutineSpendingFromPreviousMonths) {
+  // April: the rent paid without a link (claimed by the fixed bill, not routine) and 600 of groceries;
+  // March: 400; February: nothing, so it does not lower the average.
+  use(month900(R"({"id":"a1","type":"expense","amount":3100,"date":"2025-04-20","description":"Aluguel abril","categoryId":"c-moradia"},
+                  {"id":"a2","type":"expense","amount":600,"date":"2025-04-09","description":"Mercado","categoryId":"c-mercado"},
+                  {"id":"m1","type":"expense","amount":400,"date":"2025-03-09","description":"Mercado","categoryId":"c-mercado"},
+                  {"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado"})"));
+  EXPECT_EQ(text("routineSpending", R"({"month":"2025-04"})"), "600");
+  EXPECT_EQ(text("routineAverage", R"({"month":"2025-05"})"), R"({"monthly":500,"months":2})");
+  EXPECT_EQ(text("monthOutlook", R"({"month":"2025-05"})"), R"({"left":400,"ahead":455,"forecast":500})");
+}
+
+TEST_F(AllowanceOps, SharedCardLimits) {
+  const char* cards = R"([{"id":"a","kind":"card","limit":5000,"limitGroup":"lg-a"},
+                         {"id":"b","kind":"card","limit":3000,"limitGroup":"lg-a","available":1800},
+                         {"id":"c","kind":"card","limit":-10},
+                         {"id":"d","kind":"card","limit":2000}])";
+  EXPECT_EQ(text("limitGroups", std::string("{\"cards\":") + cards + "}"),
+            R"([{"key":"lg-a","cards":["a","b"],"limit":5000,"available":1800},)"
+            R"({"key":"c","cards":["c"],"limit":0,"available":null},)"
+            R"({"key":"d","cards":["d"],"limit":2000,"available":null}])");
+  use(std::string(R"({"institutions":)") + cards + "}");
+  const struct {
+    const char* card;
+    const char* available;
+  } rows[] = {{"a", "1800"}, {"c", "null"}, {"d", "2000"}};
+  for (const auto& row : rows)
+    EXPECT_EQ(text("cardAvailableLimit", std::string(R"({"month":"2025-05","card":")") + row.card + "\"}"), row.available)
+        << row.card;
+}
+
+TEST_F(AllowanceOps, CashMonthResultReservesRoutineSpending) {
+  // 1,000 typed today, 45 spent since, April's rent of 300 still unpaid and May's due on the 20th: the
+  // month ends at 355. 500 a month of routine spending on average, 45 of it already spent: 455 to come.
+  use(R"({"institutions":[{"id":"acc","kind":"bank","manualBalance":1000,"manualBalanceAt":"2025-05-12"}],
+          "bills":[{"id":"r","name":"Aluguel","amount":300,"dueDay":20,"recurrence":"monthly","start":"2025-01",
+                    "institutionId":"acc","method":"boleto","categoryId":"c-moradia"}],
+          "transactions":[{"id":"a2","type":"expense","amount":500,"date":"2025-04-09","description":"Mercado","categoryId":"c-mercado"},
+                          {"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado","institutionId":"acc"}]})");
+  EXPECT_EQ(text("cashMonthResult", R"({"month":"2025-05","withSpending":false})"), "355");
+  // The low point (355 on the 20th, less 455 × 9/20) is above the end less everything still expected.
+  EXPECT_EQ(text("cashMonthResult", R"({"month":"2025-05"})"), "-100");
+  EXPECT_EQ(text("cashMonthResult", R"({"month":"2025-04"})"), "null");
+}
+
+TEST_F(AllowanceOps, PurchaseOverTheFreeLimitIsRefused) {
+  // The settings text carries the card along into the document.
+  use(month900("", R"({"spendCushion":0},
+      "institutions":[{"id":"k","kind":"card","name":"Cartão","limit":2000,"closingDay":3,"dueDay":10}])"));
+  json::value r = call("simulatePurchase", R"({"input":{"count":12,"total":2400,"cardId":"k","withSpending":false}})");
+  EXPECT_EQ(json::getText(r, "verdict"), "no") << json::stringify(r);
+  EXPECT_EQ(json::stringify(r.at("reasons").at(0)),
+            "\"O limite livre do cartão é R$\u00a02.000,00: faltam R$\u00a0400,00 para a compra inteira.\"");
+  EXPECT_EQ(json::getNumber(r, "installment"), 200);
+
+  r = call("simulatePurchase", R"({"input":{"count":3,"total":300,"cardId":"k","withSpending":false}})");
+  EXPECT_EQ(json::getText(r, "verdict"), "ok") << json::stringify(r);
+}
+
+TEST_F(AllowanceOps, PurchaseInAMonthAlreadyRed) {
+  // May already closes 100 short; a 50 slip due in May makes it worse but is not what makes it red.
+  use(month900(R"({"id":"tv","type":"expense","amount":1000,"date":"2025-05-03","categoryId":"c-lazer"})"));
+  json::value r = call("simulatePurchase", R"({"input":{"date":"2025-04-12","count":1,"total":50,"withSpending":false}})");
+  EXPECT_EQ(json::getText(r, "verdict"), "already") << json::stringify(r);
+  EXPECT_EQ(json::stringify(r.at("months")),
+            R"([{"ym":"2025-05","due":"2025-05-12","installment":50,"before":-100,"after":-150}])");
+  EXPECT_EQ(json::stringify(r.at("reasons").at(0)),
+            "\"Mesmo sem a compra, um mês já fecha no vermelho (o pior é mai/25, com R$\u00a0150,00 faltando). "
+            "A compra (R$\u00a050,00 no total) aumenta o que falta, mas não é ela que deixa esse mês no vermelho.\"");
+}
+
+}  // namespace
+}  // namespace lorva
