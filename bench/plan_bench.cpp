@@ -2,6 +2,7 @@
 // over 24 months, and every installment of the 1,000 plans (due date and checked progress), each from a
 // fresh PlanBook, as an operation does after a change of the document.
 #include "bench/household.h"
+#include "engine/plan/allowance.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/invoices.h"
 #include "engine/plan/month_plan.h"
@@ -81,5 +82,18 @@ void BM_MonthPayablesAndSummaryCached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MonthPayablesAndSummaryCached)->Unit(benchmark::kMicrosecond);
+
+// The same, with the daily allowance the home page shows beside them. The allowance has no cache of its
+// own yet: it builds its plans on every call.
+void BM_MonthPlanAndAllowanceCold(benchmark::State& state) {
+  for (auto _ : state) {
+    PlanBook book(household(), kToday);
+    MonthPlan plan(book);
+    benchmark::DoNotOptimize(plan.payables(kMonth));
+    benchmark::DoNotOptimize(plan.summary(kMonth));
+    benchmark::DoNotOptimize(dailyAllowance(plan));
+  }
+}
+BENCHMARK(BM_MonthPlanAndAllowanceCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace
