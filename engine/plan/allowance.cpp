@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/core/catalogue.h"
@@ -112,10 +113,13 @@ json::value withScheduledCounted(MonthPlan& plan) {
   return copy;
 }
 
-CountedPlan::CountedPlan(MonthPlan& plan)
-    : document_(withScheduledCounted(plan)),
-      book_(std::make_unique<PlanBook>(document_, plan.today())),
-      plan_(std::make_unique<MonthPlan>(*book_)) {}
+CountedPlan::CountedPlan(MonthPlan& plan) : plan_(&plan) {
+  if (unmatchedScheduled(plan).empty()) return;
+  document_ = withScheduledCounted(plan);
+  book_ = std::make_unique<PlanBook>(document_, plan.today());
+  ownPlan_ = std::make_unique<MonthPlan>(*book_);
+  plan_ = ownPlan_.get();
+}
 CountedPlan::~CountedPlan() = default;
 
 json::value toJson(const Allowance& a) {
@@ -176,6 +180,13 @@ std::optional<Allowance> dailyAllowance(MonthPlan& original, const std::optional
 
   // Today's spending; a later installment of a statement purchase was planned, not decided today.
   std::set<const json::value*> spentToday, onAccounts;
+  // Whether an account's balance is known, asked once per account: each answer scans every transaction.
+  std::map<const json::object*, bool> knownBalance;
+  auto hasBalance = [&](const json::object* account) {
+    auto [it, fresh] = knownBalance.try_emplace(account, false);
+    if (fresh) it->second = accountBalance(plan, json::value(*account)).has_value();
+    return it->second;
+  };
   if (day <= today) {
     for (const json::value& tx : transactionsOf(document)) {
       if (json::getText(tx, "date") != day || isFlagSet(tx, "transfer")) continue;
@@ -184,13 +195,19 @@ std::optional<Allowance> dailyAllowance(MonthPlan& original, const std::optional
       if (tag && tag->current > 1) continue;
       spentToday.insert(&tx);
       const json::object* account = plan.book().institution(json::getText(tx, "institutionId"));
-      if (account && accountBalance(plan, json::value(*account))) onAccounts.insert(&tx);
+      if (account && hasBalance(account)) onAccounts.insert(&tx);
     }
   }
-  json::value baseDocument = without(document, spentToday);
-  PlanBook baseBook(baseDocument, today);
-  MonthPlan basePlan(baseBook);
-  const MonthSummary& base = basePlan.summary(month);
+  // The month as it stood before today's spending; with nothing spent today that is the plan itself.
+  std::optional<json::value> baseDocument;
+  std::unique_ptr<PlanBook> baseBook;
+  std::unique_ptr<MonthPlan> basePlan;
+  if (!spentToday.empty()) {
+    baseDocument = without(document, spentToday);
+    baseBook = std::make_unique<PlanBook>(*baseDocument, today);
+    basePlan = std::make_unique<MonthPlan>(*baseBook);
+  }
+  const MonthSummary base = (basePlan ? *basePlan : plan).summary(month);
   if (base.income <= 0) return std::nullopt;  // no allowance without a registered income
   double baseBalance = base.balance;
   const MonthSummary& with = plan.summary(month);

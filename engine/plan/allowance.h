@@ -35,9 +35,11 @@ class CountedPlan {
   MonthPlan& plan() { return *plan_; }
 
  private:
+  // With nothing scheduled to count, the given plan itself (no copy of the document, no second plan).
   json::value document_;
   std::unique_ptr<PlanBook> book_;
-  std::unique_ptr<MonthPlan> plan_;
+  std::unique_ptr<MonthPlan> ownPlan_;
+  MonthPlan* plan_;
 };
 
 struct Allowance {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/core/dates.h"
@@ -170,12 +171,33 @@ json::array accountDayKeys(MonthPlan& plan, const json::value& account, std::str
   return out;
 }
 
+namespace {
+// Each delta scans every transaction; the cash functions ask for the same accounts many times per plan.
+struct DeltaMemo {
+  std::map<std::string, double, std::less<>> byAccount;  // keyed by the account record's JSON text
+};
+double computeManualBalanceDelta(MonthPlan& plan, const json::value& account);
+}  // namespace
+
 double manualBalanceDelta(MonthPlan& plan, const json::value& account) {
+  auto& memo = plan.memo<DeltaMemo>().byAccount;
+  std::string key = json::stringify(account);
+  if (auto it = memo.find(key); it != memo.end()) return it->second;
+  double delta = computeManualBalanceDelta(plan, account);
+  memo.emplace(std::move(key), delta);
+  return delta;
+}
+
+namespace {
+double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
   Window window(account, plan.today());
   if (!window.valid()) return 0;
   const json::value& doc = plan.document();
   std::string_view id = json::getText(account, "id");
   double delta = 0;
+  // Only a statement line within 10 days of a marked payment can stand for it, and marked payments are
+  // never older than the typed balance: older lines need not be kept (years of them, on a real account).
+  const std::string earliest = addDays(window.since(), -10);
   std::vector<const json::value*> unlinked;
   for (const json::value& tx : json::getArray(doc, "transactions")) {
     if (!belongsTo(tx, id)) continue;
@@ -185,8 +207,9 @@ double manualBalanceDelta(MonthPlan& plan, const json::value& account) {
       if (income) delta += amount;
       else if (json::getText(tx, "type") == "expense") delta -= amount;
     }
-    if (!json::hasText(tx, "settles") && !json::hasText(tx, "receives") && !json::isTrue(tx, "transfer") &&
-        !json::isTrue(tx, "reversal") && !json::isTrue(tx, "reserve"))
+    if (dayPart(json::getText(tx, "date")) >= earliest && !json::hasText(tx, "settles") &&
+        !json::hasText(tx, "receives") && !json::isTrue(tx, "transfer") && !json::isTrue(tx, "reversal") &&
+        !json::isTrue(tx, "reserve"))
       unlinked.push_back(&tx);
   }
   std::vector<bool> used(unlinked.size(), false);
@@ -213,6 +236,7 @@ double manualBalanceDelta(MonthPlan& plan, const json::value& account) {
   }
   return roundCents(delta);
 }
+}  // namespace
 
 json::value toJson(const AccountBalance& b) {
   return json::object{{"id", b.accountId}, {"name", b.name}, {"value", b.value}, {"source", b.source}, {"at", b.at}};

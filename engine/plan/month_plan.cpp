@@ -19,10 +19,17 @@ struct MonthPlan::Cache {
   std::optional<std::unordered_set<std::string>> reserve;
   std::map<std::string, std::vector<Payable>, std::less<>> payables, grouped;
   std::map<std::string, MonthSummary, std::less<>> summaries;
+  std::map<std::type_index, std::shared_ptr<void>> memos;
 };
 
 MonthPlan::MonthPlan(PlanBook& book) : book_(book), cache_(std::make_unique<Cache>()) {}
 MonthPlan::~MonthPlan() = default;
+
+std::shared_ptr<void> MonthPlan::memoSlot(std::type_index type, std::shared_ptr<void> (*make)()) {
+  std::shared_ptr<void>& slot = cache_->memos[type];
+  if (!slot) slot = make();
+  return slot;
+}
 
 const LiveLinks& MonthPlan::liveLinks() {
   if (!cache_->live) cache_->live.emplace(document());

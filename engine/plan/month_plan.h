@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -135,7 +136,15 @@ class MonthPlan {
   // reserveMatches, computed once.
   const std::unordered_set<std::string>& reserveMatches();
 
+  // One T per plan, made by T() on first use: lets computations built on the plan (balances, the
+  // allowance) keep their own results for as long as the plan lives, without the plan knowing them.
+  template <typename T>
+  T& memo() {
+    return *static_cast<T*>(memoSlot(typeid(T), [] { return std::shared_ptr<void>(std::make_shared<T>()); }).get());
+  }
+
  private:
+  std::shared_ptr<void> memoSlot(std::type_index type, std::shared_ptr<void> (*make)());
   struct Cache;
   PlanBook& book_;
   std::unique_ptr<Cache> cache_;
