@@ -214,8 +214,14 @@ std::string billKind(const json::value& bill, const json::array& categories) {
 }
 
 std::optional<std::string> itemKind(const json::value& record, const json::array& categories) {
-  if (auto own = ownKind(record)) return own;
-  return kindOfCategory(findCategory(categories, json::getString(record, "categoryId")));
+  static const json::object none;
+  return itemKind(record.is_object() ? record.get_object() : none, categories);
+}
+
+std::optional<std::string> itemKind(const json::object& record, const json::array& categories) {
+  std::string_view kind = json::getText(record, "kind");
+  if (isExpenseKind(kind)) return std::string(kind);
+  return kindOfCategory(findCategory(categories, json::getText(record, "categoryId")));
 }
 
 bool isAutoMethod(std::string_view method) {

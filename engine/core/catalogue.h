@@ -51,6 +51,7 @@ std::string billKind(const json::value& bill, const json::array& categories);
 // A purchase's or transaction's kind: its own `kind` when it is one of the three, else its
 // category's kind (none when the category gives none).
 std::optional<std::string> itemKind(const json::value& record, const json::array& categories);
+std::optional<std::string> itemKind(const json::object& record, const json::array& categories);
 
 // Whether the method pays itself on the due date: "debito-automatico", "pix-automatico", "credito".
 bool isAutoMethod(std::string_view method);

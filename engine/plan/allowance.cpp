@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_set>
 
 #include "engine/core/catalogue.h"
 #include "engine/core/dates.h"
@@ -18,12 +20,6 @@ namespace {
 // Small enough never to move a real cent, large enough to undo binary fractions such as 8.7 / 10.
 constexpr double kLift = 1e-9;
 
-const json::array& transactionsOf(const json::value& document) {
-  static const json::array empty;
-  const json::value* list = document.is_object() ? document.get_object().if_contains("transactions") : nullptr;
-  return list && list->is_array() ? list->get_array() : empty;
-}
-
 const json::value& setting(const json::value& document, std::string_view name) {
   static const json::value null;
   const json::value* settings = document.is_object() ? document.get_object().if_contains("settings") : nullptr;
@@ -32,32 +28,52 @@ const json::value& setting(const json::value& document, std::string_view name) {
   return v ? *v : null;
 }
 
-
-bool isScheduledCandidate(const json::value& tx, const LiveLinks& live, std::string_view today) {
-  if (json::getText(tx, "type") != "expense" || !json::getBool(tx, "pending")) return false;
-  if (!(json::getText(tx, "date") > today) || isNeutral(tx)) return false;
-  std::string_view settles = json::getText(tx, "settles");
-  return settles.empty() || !live(settles);
+bool isScheduledCandidate(const TxFacts& tx, const LiveLinks& live, std::string_view today) {
+  if (tx.type != "expense" || !tx.isTrue(TxFlag::pending)) return false;
+  if (!(tx.date > today) || isNeutral(tx)) return false;
+  return tx.settles.empty() || !live(tx.settles);
 }
 
-// A copy of the plan's document without the given transactions.
-json::value without(const json::value& document, const std::set<const json::value*>& drop) {
-  json::value copy = document;
-  if (!copy.is_object()) return copy;
-  json::value* list = copy.get_object().if_contains("transactions");
-  if (!list || !list->is_array()) return copy;
-  json::array kept;
-  const json::array& original = transactionsOf(document);
-  for (std::size_t i = 0; i < original.size(); ++i)
-    if (!drop.count(&original[i])) kept.push_back(original[i]);
-  *list = std::move(kept);
-  return copy;
+// What one plan keeps for the allowance: the unmatched scheduled expenses, the plan that counts them,
+// and each day's allowance.
+struct AllowanceMemo {
+  std::optional<std::vector<const TxFacts*>> unmatched;
+  std::unique_ptr<MonthPlan> counted;
+  bool countedDone = false;
+  std::map<std::string, std::optional<Allowance>, std::less<>> byDay;
+};
+
+const std::vector<const TxFacts*>& unmatchedFacts(MonthPlan& plan) {
+  AllowanceMemo& memo = plan.memo<AllowanceMemo>();
+  if (memo.unmatched) return *memo.unmatched;
+  memo.unmatched.emplace();
+  const std::string& today = plan.today();
+  std::map<std::string, std::vector<bool>> used;
+  for (const TxFacts* tx : plan.transactions().all()) {
+    if (!isScheduledCandidate(*tx, plan.liveLinks(), today)) continue;
+    std::string month = monthOf(tx->date);
+    const std::vector<Payable>& payables = plan.payables(month);
+    std::vector<bool>& taken = used[month];
+    taken.resize(payables.size());
+    bool matched = false;
+    for (std::size_t i = 0; i < payables.size() && !matched; ++i) {
+      const Payable& p = payables[i];
+      if (taken[i] || p.paid || p.reminder || p.envelope) continue;
+      if (std::abs(tx->amount - p.amount) > std::max(0.05, std::abs(p.amount) * 0.01)) continue;
+      if (std::abs(daysBetween(p.chargeDate.value_or(p.dueDate), tx->date)) > 5) continue;
+      taken[i] = matched = true;
+    }
+    if (!matched) memo.unmatched->push_back(tx);
+  }
+  return *memo.unmatched;
 }
 
-double monthBalance(const json::value& document, const std::string& today, const std::string& month) {
-  PlanBook book(document, today);
-  MonthPlan plan(book);
-  return plan.summary(month).balance;
+// The plan's month balance without some of its transactions. Only totals are read from such a plan:
+// card figures still come from the shared book (see MonthPlan's variant constructor).
+double balanceWithout(MonthPlan& plan, const std::unordered_set<const json::object*>& leftOut, const std::string& month) {
+  if (leftOut.empty()) return plan.summary(month).balance;
+  MonthPlan without(plan.book(), std::make_unique<TransactionIndex>(plan.transactions(), std::unordered_set<const json::object*>{}, leftOut));
+  return without.summary(month).balance;
 }
 
 json::object text(std::string s) { return json::object{{"t", std::move(s)}}; }
@@ -75,52 +91,35 @@ bool reaches(double ratio, double threshold) { return ratio + kLift >= threshold
 double floorCents(double x) { return std::floor(x * 100 + kLift * 1000) / 100; }
 
 std::vector<std::string> unmatchedScheduled(MonthPlan& plan) {
-  const std::string& today = plan.today();
   std::vector<std::string> out;
-  std::map<std::string, std::vector<bool>> used;
-  for (const json::value& tx : transactionsOf(plan.document())) {
-    if (!isScheduledCandidate(tx, plan.liveLinks(), today)) continue;
-    std::string date(json::getText(tx, "date"));
-    std::string month = monthOf(date);
-    const std::vector<Payable>& payables = plan.payables(month);
-    std::vector<bool>& taken = used[month];
-    taken.resize(payables.size());
-    double amount = json::getNumber(tx, "amount");
-    bool matched = false;
-    for (std::size_t i = 0; i < payables.size() && !matched; ++i) {
-      const Payable& p = payables[i];
-      if (taken[i] || p.paid || p.reminder || p.envelope) continue;
-      if (std::abs(amount - p.amount) > std::max(0.05, std::abs(p.amount) * 0.01)) continue;
-      if (std::abs(daysBetween(p.chargeDate.value_or(p.dueDate), date)) > 5) continue;
-      taken[i] = matched = true;
-    }
-    if (!matched) out.emplace_back(json::getText(tx, "id"));
-  }
+  for (const TxFacts* tx : unmatchedFacts(plan)) out.emplace_back(tx->id);
   return out;
 }
 
 json::value withScheduledCounted(MonthPlan& plan) {
-  std::vector<std::string> ids = unmatchedScheduled(plan);
+  std::unordered_set<const json::object*> counted;
+  for (const TxFacts* tx : unmatchedFacts(plan)) counted.insert(tx->record);
   json::value copy = plan.document();
-  if (ids.empty() || !copy.is_object()) return copy;
-  std::set<std::string> set(ids.begin(), ids.end());
-  const std::string& today = plan.today();
-  json::value* list = copy.get_object().if_contains("transactions");
-  for (json::value& tx : list->get_array())
-    if (tx.is_object() && set.count(std::string(json::getText(tx, "id"))) &&
-        isScheduledCandidate(tx, plan.liveLinks(), today))
-      tx.get_object()["pending"] = false;
+  if (counted.empty() || !copy.is_object()) return copy;
+  json::array& list = copy.get_object()["transactions"].get_array();
+  const json::array& original = json::getArray(plan.document(), "transactions");
+  for (std::size_t i = 0; i < original.size(); ++i)
+    if (original[i].is_object() && counted.count(&original[i].get_object())) list[i].get_object()["pending"] = false;
   return copy;
 }
 
-CountedPlan::CountedPlan(MonthPlan& plan) : plan_(&plan) {
-  if (unmatchedScheduled(plan).empty()) return;
-  document_ = withScheduledCounted(plan);
-  book_ = std::make_unique<PlanBook>(document_, plan.today());
-  ownPlan_ = std::make_unique<MonthPlan>(*book_);
-  plan_ = ownPlan_.get();
+MonthPlan& countedPlan(MonthPlan& plan) {
+  AllowanceMemo& memo = plan.memo<AllowanceMemo>();
+  if (!memo.countedDone) {
+    std::unordered_set<const json::object*> counted;
+    for (const TxFacts* tx : unmatchedFacts(plan)) counted.insert(tx->record);
+    if (!counted.empty())
+      memo.counted = std::make_unique<MonthPlan>(
+          plan.book(), std::make_unique<TransactionIndex>(plan.transactions(), counted, std::unordered_set<const json::object*>{}));
+    memo.countedDone = true;
+  }
+  return memo.counted ? *memo.counted : plan;
 }
-CountedPlan::~CountedPlan() = default;
 
 json::value toJson(const Allowance& a) {
   return json::object{{"ym", a.ym},
@@ -169,18 +168,29 @@ Allowance allowanceFromJson(const json::value& v) {
   return a;
 }
 
+namespace {
+std::optional<Allowance> computeAllowance(MonthPlan& original, const std::string& day);
+}  // namespace
+
 std::optional<Allowance> dailyAllowance(MonthPlan& original, const std::optional<std::string>& dayArg) {
-  const std::string& today = original.today();
-  std::string day = dayArg.value_or(today);
+  std::string day = dayArg.value_or(original.today());
   addDays(day, 0);  // throws for a malformed day
+  auto& byDay = original.memo<AllowanceMemo>().byDay;
+  auto it = byDay.find(day);
+  if (it == byDay.end()) it = byDay.emplace(day, computeAllowance(original, day)).first;
+  return it->second;
+}
+
+namespace {
+std::optional<Allowance> computeAllowance(MonthPlan& original, const std::string& day) {
+  const std::string& today = original.today();
   std::string month = monthOf(day);
-  CountedPlan counted(original);
-  MonthPlan& plan = counted.plan();
+  MonthPlan& plan = countedPlan(original);
   const json::value& document = plan.document();
 
   // Today's spending; a later installment of a statement purchase was planned, not decided today.
-  std::set<const json::value*> spentToday, onAccounts;
-  // Whether an account's balance is known, asked once per account: each answer scans every transaction.
+  std::unordered_set<const json::object*> spentToday, onAccounts;
+  // Whether an account's balance is known, asked once per account.
   std::map<const json::object*, bool> knownBalance;
   auto hasBalance = [&](const json::object* account) {
     auto [it, fresh] = knownBalance.try_emplace(account, false);
@@ -188,29 +198,20 @@ std::optional<Allowance> dailyAllowance(MonthPlan& original, const std::optional
     return it->second;
   };
   if (day <= today) {
-    for (const json::value& tx : transactionsOf(document)) {
-      if (json::getText(tx, "date") != day || isFlagSet(tx, "transfer")) continue;
-      if (!countsAsExpense(tx, plan.liveLinks(), today)) continue;
-      std::optional<InstallmentTag> tag = parseInstallmentTag(json::getText(tx, "description"), false);
+    for (const TxFacts* tx : plan.transactions().inMonth(month)) {
+      if (tx->date != day || tx->has(TxFlag::transfer)) continue;
+      if (!countsAsExpense(*tx, plan.liveLinks(), today)) continue;
+      std::optional<InstallmentTag> tag = parseInstallmentTag(tx->description, false);
       if (tag && tag->current > 1) continue;
-      spentToday.insert(&tx);
-      const json::object* account = plan.book().institution(json::getText(tx, "institutionId"));
-      if (account && hasBalance(account)) onAccounts.insert(&tx);
+      spentToday.insert(tx->record);
+      const json::object* account = plan.book().institution(tx->institutionId);
+      if (account && hasBalance(account)) onAccounts.insert(tx->record);
     }
   }
-  // The month as it stood before today's spending; with nothing spent today that is the plan itself.
-  std::optional<json::value> baseDocument;
-  std::unique_ptr<PlanBook> baseBook;
-  std::unique_ptr<MonthPlan> basePlan;
-  if (!spentToday.empty()) {
-    baseDocument = without(document, spentToday);
-    baseBook = std::make_unique<PlanBook>(*baseDocument, today);
-    basePlan = std::make_unique<MonthPlan>(*baseBook);
-  }
-  const MonthSummary base = (basePlan ? *basePlan : plan).summary(month);
-  if (base.income <= 0) return std::nullopt;  // no allowance without a registered income
-  double baseBalance = base.balance;
+  // The month as it stood before today's spending.
+  if (plan.summary(month).income <= 0) return std::nullopt;  // no allowance without a registered income
   const MonthSummary& with = plan.summary(month);
+  double baseBalance = balanceWithout(plan, spentToday, month);
 
   Allowance a;
   a.ym = month;
@@ -227,7 +228,7 @@ std::optional<Allowance> dailyAllowance(MonthPlan& original, const std::optional
   bool hasShortfall = false;
   if (day >= today && month == monthOf(today)) {
     if (std::optional<CashForecast> forecast = cashForecast(plan, month)) {
-      double back = monthBalance(without(document, onAccounts), today, month) - with.balance;
+      double back = balanceWithout(plan, onAccounts, month) - with.balance;
       end = forecast->end + back;
       low = lowestPoint(plan, month);
       lowValue = (low ? low->value : end) + back;
@@ -252,16 +253,14 @@ std::optional<Allowance> dailyAllowance(MonthPlan& original, const std::optional
   if (a.byCash) {
     a.upcoming = scheduledTotal(original, month);
   } else {
-    std::vector<std::string> ids = unmatchedScheduled(original);
-    std::set<std::string> set(ids.begin(), ids.end());
     double sum = 0;
-    for (const json::value& tx : transactionsOf(original.document()))
-      if (set.count(std::string(json::getText(tx, "id"))) && monthOf(json::getText(tx, "date")) == month)
-        sum += json::getNumber(tx, "amount");
+    for (const TxFacts* tx : unmatchedFacts(original))
+      if (tx->month() == month) sum += tx->amount;
     a.upcoming = roundCents(sum);
   }
   return a;
 }
+}  // namespace
 
 std::string allowanceState(const Allowance& a) {
   if (a.result < 0) return "red";
@@ -382,11 +381,8 @@ std::vector<CategoryLimit> categoryLimitStatus(MonthPlan& plan, std::string_view
   std::map<std::string, double> spent;
   for (const Payable& p : plan.payables(month))
     if (!p.reminder && !p.envelope && (p.paid || p.dueDate <= today)) spent[p.categoryId] += p.amount;
-  for (const json::object* tx : monthTransactions(document, month)) {
-    json::value v(*tx);
-    if (!isFlagSet(v, "transfer") && countsAsExpense(v, plan.liveLinks(), today))
-      spent[std::string(json::getText(*tx, "categoryId"))] += json::getNumber(*tx, "amount");
-  }
+  for (const TxFacts* tx : plan.transactions().inMonth(month))
+    if (!tx->has(TxFlag::transfer) && countsAsExpense(*tx, plan.liveLinks(), today)) spent[std::string(tx->categoryId)] += tx->amount;
   static const json::array noCategories;
   const json::value* own = document.is_object() ? document.get_object().if_contains("categories") : nullptr;
   const json::array& categories = own && own->is_array() ? own->get_array() : noCategories;

@@ -27,20 +27,9 @@ std::vector<std::string> unmatchedScheduled(MonthPlan& plan);
 // The document with those expenses no longer pending, so month summaries count them as spent now.
 json::value withScheduledCounted(MonthPlan& plan);
 
-// A MonthPlan over withScheduledCounted, with the book it needs; lives as long as this object.
-class CountedPlan {
- public:
-  explicit CountedPlan(MonthPlan& plan);
-  ~CountedPlan();
-  MonthPlan& plan() { return *plan_; }
-
- private:
-  // With nothing scheduled to count, the given plan itself (no copy of the document, no second plan).
-  json::value document_;
-  std::unique_ptr<PlanBook> book_;
-  std::unique_ptr<MonthPlan> ownPlan_;
-  MonthPlan* plan_;
-};
+// The plan that counts those expenses as spent now: the plan itself when there are none, else a
+// variant kept with the plan (same book, same lifetime).
+MonthPlan& countedPlan(MonthPlan& plan);
 
 struct Allowance {
   std::string ym;
@@ -58,7 +47,7 @@ json::value toJson(const Allowance& a);
 Allowance allowanceFromJson(const json::value& v);
 
 // The allowance of the day's month (day defaults to today); nothing when the month has no registered
-// income. Throws UserError for a malformed day.
+// income. Kept with the plan per day. Throws UserError for a malformed day.
 std::optional<Allowance> dailyAllowance(MonthPlan& plan, const std::optional<std::string>& day = std::nullopt);
 
 // "red" (result below 0), "below" (free 0 or less), "over" (left below 0) or "ok".

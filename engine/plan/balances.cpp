@@ -108,7 +108,7 @@ std::vector<Marked> markedPayments(MonthPlan& plan, const json::value& account, 
     }
   }
   std::set<std::string_view> received;
-  for (const json::value& tx : json::getArray(doc, "transactions")) received.insert(json::getText(tx, "receives"));
+  for (const TxFacts* tx : plan.transactions().all()) received.insert(tx->receives);
   for (const json::value& income : json::getArray(doc, "incomes")) {
     if (!belongsTo(income, id) || !touchesAccount(json::getText(income, "method"))) continue;
     for (const auto& [month, date] : json::getObject(income, "received")) {
@@ -145,8 +145,8 @@ json::array accountDayKeys(MonthPlan& plan, const json::value& account, std::str
   const json::value& doc = plan.document();
   std::string_view id = json::getText(account, "id");
   json::array out;
-  for (const json::value& tx : json::getArray(doc, "transactions"))
-    if (belongsTo(tx, id) && json::getText(tx, "date") == date) out.emplace_back(json::getText(tx, "id"));
+  for (const TxFacts* tx : plan.transactions().all())
+    if (!id.empty() && tx->institutionId == id && tx->date == date) out.emplace_back(tx->id);
   for (const json::value& bill : json::getArray(doc, "bills")) {
     if (!belongsTo(bill, id)) continue;
     for (const auto& [occurrence, at] : json::getObject(bill, "paid"))
@@ -192,25 +192,21 @@ namespace {
 double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
   Window window(account, plan.today());
   if (!window.valid()) return 0;
-  const json::value& doc = plan.document();
   std::string_view id = json::getText(account, "id");
   double delta = 0;
   // Only a statement line within 10 days of a marked payment can stand for it, and marked payments are
   // never older than the typed balance: older lines need not be kept (years of them, on a real account).
   const std::string earliest = addDays(window.since(), -10);
-  std::vector<const json::value*> unlinked;
-  for (const json::value& tx : json::getArray(doc, "transactions")) {
-    if (!belongsTo(tx, id)) continue;
-    bool income = json::getText(tx, "type") == "income";
-    if (!json::isTrue(tx, "gone") && window.isNew(json::getText(tx, "date"), std::string(json::getText(tx, "id")))) {
-      double amount = json::getNumber(tx, "amount");
-      if (income) delta += amount;
-      else if (json::getText(tx, "type") == "expense") delta -= amount;
+  std::vector<const TxFacts*> unlinked;
+  for (const TxFacts* tx : plan.transactions().all()) {
+    if (id.empty() || tx->institutionId != id) continue;
+    if (!tx->isTrue(TxFlag::gone) && window.isNew(tx->date, std::string(tx->id))) {
+      if (tx->type == "income") delta += tx->amount;
+      else if (tx->type == "expense") delta -= tx->amount;
     }
-    if (dayPart(json::getText(tx, "date")) >= earliest && !json::hasText(tx, "settles") &&
-        !json::hasText(tx, "receives") && !json::isTrue(tx, "transfer") && !json::isTrue(tx, "reversal") &&
-        !json::isTrue(tx, "reserve"))
-      unlinked.push_back(&tx);
+    if (dayPart(tx->date) >= earliest && tx->settles.empty() && tx->receives.empty() &&
+        !tx->isTrue(TxFlag::transfer) && !tx->isTrue(TxFlag::reversal) && !tx->isTrue(TxFlag::reserve))
+      unlinked.push_back(tx);
   }
   std::vector<bool> used(unlinked.size(), false);
   for (const Marked& m : markedPayments(plan, account, window)) {
@@ -219,11 +215,10 @@ double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
     // for it and is not used again.
     int best = -1, bestDays = 0;
     for (size_t i = 0; i < unlinked.size(); ++i) {
-      const json::value& tx = *unlinked[i];
-      std::string_view date = dayPart(json::getText(tx, "date"));
-      if (used[i] || !isDateText(date) || (json::getText(tx, "type") == "income") != m.income ||
-          json::isTrue(tx, "cardPayment") != m.cardPayment ||
-          std::abs(json::getNumber(tx, "amount") - m.amount) > std::max(0.5, m.amount * 0.02))
+      const TxFacts& tx = *unlinked[i];
+      std::string_view date = dayPart(tx.date);
+      if (used[i] || !isDateText(date) || (tx.type == "income") != m.income ||
+          tx.isTrue(TxFlag::cardPayment) != m.cardPayment || std::abs(tx.amount - m.amount) > std::max(0.5, m.amount * 0.02))
         continue;
       int days = std::abs(daysBetween(date, m.date));
       if (days <= 10 && (best < 0 || days < bestDays)) best = static_cast<int>(i), bestDays = days;

@@ -62,12 +62,10 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
     upTo = dateInMonth(month, 31.0);
   }
   double tx = 0, credits = 0;
-  for (const json::object* t : book.cardTransactions(*card)) {
-    std::string_view date = json::getText(*t, "date");
-    if (date <= after || date > upTo) continue;
-    json::value v(*t);
-    if (countsAsExpense(v, live, today)) tx += json::getNumber(*t, "amount");
-    else if (countsAsIncome(v, live, today)) credits += json::getNumber(*t, "amount");
+  for (const TxFacts* t : plan.cardTransactions(*card)) {
+    if (t->date <= after || t->date > upTo) continue;
+    if (countsAsExpense(*t, live, today)) tx += t->amount;
+    else if (countsAsIncome(*t, live, today)) credits += t->amount;
   }
   s.invoiceTx = roundCents(tx);
   s.credits = roundCents(credits);
@@ -84,13 +82,12 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
   }
   if (lastClose) {
     double since = 0;
-    for (const json::object* t : book.cardTransactions(*card)) {
-      if (json::getText(*t, "date") <= *lastClose) continue;
-      json::value v(*t);
-      if (json::getText(v, "type") == "expense" && !isNeutral(v) && !isFuturePending(v, today))
-        since += json::getNumber(*t, "amount");
-      else if (countsAsIncome(v, live, today))
-        since -= json::getNumber(*t, "amount");
+    for (const TxFacts* t : plan.cardTransactions(*card)) {
+      if (t->date <= *lastClose) continue;
+      if (t->type == "expense" && !isNeutral(*t) && !isFuturePending(*t, today))
+        since += t->amount;
+      else if (countsAsIncome(*t, live, today))
+        since -= t->amount;
     }
     s.used = roundCents(s.committed + since);
   } else {

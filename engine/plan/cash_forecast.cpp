@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <set>
 #include <unordered_set>
 
@@ -101,6 +103,21 @@ bool shareAWord(std::string_view a, std::string_view b) {
   return std::any_of(wa.begin(), wa.end(), [&](const std::string& w) { return w.size() > 2 && hasWord(wb, w); });
 }
 
+// The amounts of the expenses that settle each key, in list order (read once per plan).
+struct PaymentsTowards {
+  std::optional<std::unordered_map<std::string_view, std::vector<double>>> byKey;
+  const std::vector<double>& of(MonthPlan& plan, std::string_view key) {
+    if (!byKey) {
+      byKey.emplace();
+      for (const TxFacts* tx : plan.transactions().all())
+        if (tx->type == "expense" && !tx->settles.empty()) (*byKey)[tx->settles].push_back(tx->amount);
+    }
+    static const std::vector<double> none;
+    auto it = byKey->find(key);
+    return it == byKey->end() ? none : it->second;
+  }
+};
+
 std::vector<const json::object*> manualCardsWithCycle(MonthPlan& plan) {
   std::vector<const json::object*> out;
   for (const json::value& inst : json::getArray(plan.document(), "institutions"))
@@ -134,24 +151,48 @@ std::vector<CashItem> scheduledPayments(MonthPlan& plan, std::string_view month)
       for (const json::object* tx : plan.book().cardPayments(inst.get_object()))
         paysLinkedCard.insert(tx);
   std::vector<CashItem> out;
-  for (const json::value& tx : json::getArray(doc, "transactions")) {
-    std::string_view date = json::getText(tx, "date");
-    if (json::getText(tx, "type") != "expense" || !json::isTrue(tx, "pending") || date <= plan.today() ||
-        monthOf(date) != month || json::isTrue(tx, "gone"))
+  for (const TxFacts* tx : plan.transactions().inMonth(month)) {
+    if (tx->type != "expense" || !tx->isTrue(TxFlag::pending) || tx->date <= plan.today() || tx->isTrue(TxFlag::gone))
       continue;
-    bool cardPayment = json::isTrue(tx, "cardPayment");
-    if (isNeutral(tx) && !cardPayment) continue;
-    const json::object* inst = findById(doc, "institutions", json::getText(tx, "institutionId"));
+    bool cardPayment = tx->isTrue(TxFlag::cardPayment);
+    if (isNeutral(*tx) && !cardPayment) continue;
+    const json::object* inst = findById(doc, "institutions", tx->institutionId);
     if (inst && json::getText(*inst, "kind") == "card") continue;
-    bool attributed = cardPayment && tx.is_object() && paysLinkedCard.count(&tx.get_object());
-    bool settles = json::hasText(tx, "settles") && plan.liveLinks()(json::getText(tx, "settles"));
-    out.push_back({std::string(date), json::getString(tx, "description"), roundCents(json::getNumber(tx, "amount")),
-                   true, settles || attributed});
+    bool attributed = cardPayment && paysLinkedCard.count(tx->record);
+    bool settles = !tx->settles.empty() && plan.liveLinks()(tx->settles);
+    out.push_back({std::string(tx->date), std::string(tx->description), roundCents(tx->amount), true, settles || attributed});
   }
   return out;
 }
 
+namespace {
+// The forecast, the low point and the shortfall each walk the same outflows and incomes.
+struct CashMemo {
+  std::map<std::string, std::vector<CashItem>, std::less<>> outflows, incomes;
+};
+
+std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view month);
+std::vector<CashItem> computeIncomesToCome(MonthPlan& plan, std::string_view month);
+
+template <typename Compute>
+const std::vector<CashItem>& remembered(std::map<std::string, std::vector<CashItem>, std::less<>>& memo,
+                                        MonthPlan& plan, std::string_view month, Compute compute) {
+  auto it = memo.find(month);
+  if (it == memo.end()) it = memo.emplace(std::string(month), compute(plan, month)).first;
+  return it->second;
+}
+}  // namespace
+
 std::vector<CashItem> outflowsDue(MonthPlan& plan, std::string_view month) {
+  return remembered(plan.memo<CashMemo>().outflows, plan, month, computeOutflowsDue);
+}
+
+std::vector<CashItem> incomesToCome(MonthPlan& plan, std::string_view month) {
+  return remembered(plan.memo<CashMemo>().incomes, plan, month, computeIncomesToCome);
+}
+
+namespace {
+std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view month) {
   const json::value& doc = plan.document();
   const std::string& today = plan.today();
   std::string thisMonth(month), previous = addMonths(month, -1);
@@ -193,9 +234,7 @@ std::vector<CashItem> outflowsDue(MonthPlan& plan, std::string_view month) {
     if (p->envelope) {
       amount = effectiveAmount(*p) - p->spent.value_or(0);
     } else if (p->source == "bill") {
-      for (const json::value& tx : json::getArray(doc, "transactions"))
-        if (json::getText(tx, "type") == "expense" && json::getText(tx, "settles") == p->key)
-          amount -= json::getNumber(tx, "amount");
+      for (double paid : plan.memo<PaymentsTowards>().of(plan, p->key)) amount -= paid;
     }
     fromPayables.push_back({p->dueDate, p->name, roundCents(std::max(0.0, amount))});
   }
@@ -238,18 +277,10 @@ std::vector<CashItem> outflowsDue(MonthPlan& plan, std::string_view month) {
   return out;
 }
 
-double scheduledTotal(MonthPlan& plan, std::string_view month) {
-  double sum = 0;
-  for (const CashItem& i : outflowsDue(plan, month))
-    if (i.scheduled) sum += i.amount;
-  return roundCents(sum);
-}
-
-std::vector<CashItem> incomesToCome(MonthPlan& plan, std::string_view month) {
-  const json::value& doc = plan.document();
+std::vector<CashItem> computeIncomesToCome(MonthPlan& plan, std::string_view month) {
   const std::string& today = plan.today();
   std::vector<CashItem> out;
-  for (const json::object* income : activeIncomes(doc, month)) {
+  for (const json::object* income : activeIncomes(plan.document(), month)) {
     json::value record(*income);
     double net = netFor(record, month);
     std::string payDay = payDate(record, month);
@@ -262,9 +293,9 @@ std::vector<CashItem> incomesToCome(MonthPlan& plan, std::string_view month) {
     std::string key = incomeKey(record, month);
     double deposited = 0;
     int deposits = 0;
-    for (const json::value& tx : json::getArray(doc, "transactions"))
-      if (json::getText(tx, "receives") == key && !isNeutral(tx)) {
-        deposited += json::getNumber(tx, "amount");
+    for (const TxFacts* tx : plan.transactions().all())
+      if (tx->receives == key && !isNeutral(*tx)) {
+        deposited += tx->amount;
         ++deposits;
       }
     double rest = roundCents(net - deposited);
@@ -272,6 +303,15 @@ std::vector<CashItem> incomesToCome(MonthPlan& plan, std::string_view month) {
     if (deposits > 0 && rest > 1) out.push_back({std::max(payDay, today), name, rest});
   }
   return out;
+}
+
+}  // namespace
+
+double scheduledTotal(MonthPlan& plan, std::string_view month) {
+  double sum = 0;
+  for (const CashItem& i : outflowsDue(plan, month))
+    if (i.scheduled) sum += i.amount;
+  return roundCents(sum);
 }
 
 json::value toJson(const CashForecast& f) {

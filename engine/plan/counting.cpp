@@ -123,6 +123,14 @@ bool countsAsIncome(const json::value& transaction, const LiveLinks& live, std::
          !isFuturePending(transaction, today) && !live(json::getText(transaction, "receives"));
 }
 
+bool countsAsExpense(const TxFacts& tx, const LiveLinks& live, std::string_view today) {
+  return tx.type == "expense" && !isNeutral(tx) && !isFuturePending(tx, today) && !live(tx.settles);
+}
+
+bool countsAsIncome(const TxFacts& tx, const LiveLinks& live, std::string_view today) {
+  return tx.type == "income" && !isNeutral(tx) && !isFuturePending(tx, today) && !live(tx.receives);
+}
+
 bool isLiveIncomeLink(const json::value& document, std::string_view key) {
   if (!key.starts_with("inc:")) return false;
   size_t colon = key.rfind(':');

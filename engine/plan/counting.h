@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/json.h"
+#include "engine/plan/transaction_facts.h"
 
 namespace lorva {
 
@@ -48,6 +49,9 @@ bool isLiveLink(const json::value& document, std::string_view key);
 bool countsAsExpense(const json::value& transaction, const LiveLinks& live, std::string_view today);
 // countsAsIncome with a prepared test of keys.
 bool countsAsIncome(const json::value& transaction, const LiveLinks& live, std::string_view today);
+// The same two on a transaction's extracted facts.
+bool countsAsExpense(const TxFacts& transaction, const LiveLinks& live, std::string_view today);
+bool countsAsIncome(const TxFacts& transaction, const LiveLinks& live, std::string_view today);
 
 // countsAsIncome: an income, not neutral, not a future pending one, whose `receives` is not a live
 // income link (the registered income is counted instead).

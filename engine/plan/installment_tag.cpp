@@ -159,7 +159,11 @@ std::optional<InstallmentTag> parseInstallmentTag(std::string_view s, bool loose
 }
 
 bool installmentTagMismatch(const json::value& transaction, const json::object& purchase, int i, bool loose) {
-  std::optional<InstallmentTag> tag = parseInstallmentTag(json::getText(transaction, "description"), loose);
+  return installmentTagMismatch(json::getText(transaction, "description"), purchase, i, loose);
+}
+
+bool installmentTagMismatch(std::string_view description, const json::object& purchase, int i, bool loose) {
+  std::optional<InstallmentTag> tag = parseInstallmentTag(description, loose);
   if (!tag) return false;
   return tag->count == json::getNumber(purchase, "count", 1) && tag->current - 1 != i;
 }

@@ -24,5 +24,7 @@ std::optional<InstallmentTag> parseInstallmentTag(std::string_view description, 
 // Whether the transaction's description carries a valid tag of the plan's count whose number is not
 // installment i + 1.
 bool installmentTagMismatch(const json::value& transaction, const json::object& purchase, int i, bool loose);
+// The same for a transaction's description.
+bool installmentTagMismatch(std::string_view description, const json::object& purchase, int i, bool loose);
 
 }  // namespace lorva

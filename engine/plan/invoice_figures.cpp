@@ -30,29 +30,26 @@ std::string previousDue(const CardCycle& cycle, const std::string& due, int mont
 
 double PlanBook::periodSpend(const json::object& card, const std::string& after, const std::string& upTo,
                              std::vector<const json::object*>* items) {
-  const std::vector<const json::object*>& txs = cardTransactions(card);
+  const TransactionIndex::List& txs = cardTransactions(card);
   cardInstallments(card);  // fills the card's purchase ids
-  const std::set<std::string>& ownPurchases = state(card).purchaseIds;
-  auto it = std::upper_bound(txs.begin(), txs.end(), after, [](const std::string& d, const json::object* tx) {
-    return d < json::getText(*tx, "date");
-  });
+  const std::set<std::string, std::less<>>& ownPurchases = state(card).purchaseIds;
+  auto it = std::upper_bound(txs.begin(), txs.end(), after,
+                             [](const std::string& d, const TxFacts* tx) { return d < tx->date; });
   double spend = 0;
   for (; it != txs.end(); ++it) {
-    const json::object& tx = **it;
-    std::string_view date = json::getText(tx, "date");
-    if (date > upTo || date > today_) break;
-    if (json::isTrue(tx, "gone") || json::isTrue(tx, "cardPayment") || json::isTrue(tx, "reserve")) continue;
-    std::string_view paidPurchase = installmentPurchase(json::getText(tx, "settles"));
-    if (!paidPurchase.empty() && ownPurchases.count(std::string(paidPurchase))) continue;
-    std::string_view type = json::getText(tx, "type");
-    if (type == "expense") {
-      spend += json::getNumber(tx, "amount");
-    } else if (type == "income") {
-      spend -= json::getNumber(tx, "amount");
+    const TxFacts& tx = **it;
+    if (tx.date > upTo || tx.date > today_) break;
+    if (tx.isTrue(TxFlag::gone) || tx.isTrue(TxFlag::cardPayment) || tx.isTrue(TxFlag::reserve)) continue;
+    std::string_view paidPurchase = installmentPurchase(tx.settles);
+    if (!paidPurchase.empty() && ownPurchases.count(paidPurchase)) continue;
+    if (tx.type == "expense") {
+      spend += tx.amount;
+    } else if (tx.type == "income") {
+      spend -= tx.amount;
     } else {
       continue;
     }
-    if (items) items->push_back(&tx);
+    if (items) items->push_back(tx.record);
   }
   return roundCents(spend);
 }

@@ -179,11 +179,10 @@ void fillEnvelopes(MonthPlan& plan, std::string_view month, std::vector<Payable>
     if (p.envelope) byCategory[p.categoryId].push_back(&p);
   if (byCategory.empty()) return;
   std::map<std::string, double, std::less<>> spending;
-  for (const json::value& tx : json::getArray(plan.document(), "transactions")) {
-    if (json::getText(tx, "date").substr(0, 7) != month) continue;
-    auto it = byCategory.find(std::string(json::getText(tx, "categoryId")));
+  for (const TxFacts* tx : plan.transactions().inMonth(month)) {
+    auto it = byCategory.find(std::string(tx->categoryId));
     if (it == byCategory.end()) continue;
-    if (countsAsExpense(tx, plan.liveLinks(), plan.today())) spending[it->first] += json::getNumber(tx, "amount");
+    if (countsAsExpense(*tx, plan.liveLinks(), plan.today())) spending[it->first] += tx->amount;
   }
   for (auto& [category, envelopes] : byCategory) {
     double left = roundCents(spending[category]);

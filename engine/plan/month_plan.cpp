@@ -11,6 +11,7 @@
 namespace lorva {
 
 struct MonthPlan::Cache {
+  std::optional<std::unordered_map<std::string_view, TransactionIndex::List>> byCard;
   std::optional<LiveLinks> live;
   std::optional<CardForBill> cardForBill;
   std::unordered_map<const json::value*, const json::object*> billCards;
@@ -23,7 +24,19 @@ struct MonthPlan::Cache {
 };
 
 MonthPlan::MonthPlan(PlanBook& book) : book_(book), cache_(std::make_unique<Cache>()) {}
+MonthPlan::MonthPlan(PlanBook& book, std::unique_ptr<const TransactionIndex> transactions)
+    : book_(book), variant_(std::move(transactions)), cache_(std::make_unique<Cache>()) {}
 MonthPlan::~MonthPlan() = default;
+
+const TransactionIndex& MonthPlan::transactions() { return variant_ ? *variant_ : book_.transactions(); }
+
+const TransactionIndex::List& MonthPlan::cardTransactions(const json::object& card) {
+  if (!variant_) return book_.cardTransactions(card);
+  if (!cache_->byCard) cache_->byCard = datedByInstitution(variant_->all());
+  static const TransactionIndex::List none;
+  auto it = cache_->byCard->find(json::getText(card, "id"));
+  return it == cache_->byCard->end() ? none : it->second;
+}
 
 std::shared_ptr<void> MonthPlan::memoSlot(std::type_index type, std::shared_ptr<void> (*make)()) {
   std::shared_ptr<void>& slot = cache_->memos[type];
@@ -46,10 +59,8 @@ const json::object* MonthPlan::cardForBill(const json::value& bill) {
 std::optional<std::string> MonthPlan::settledBy(std::string_view key) {
   if (!cache_->settled) {
     cache_->settled.emplace();
-    for (const json::value& tx : json::getArray(document(), "transactions")) {
-      std::string_view settles = json::getText(tx, "settles");
-      if (!settles.empty()) (*cache_->settled)[settles] = json::getText(tx, "id");
-    }
+    for (const TxFacts* tx : transactions().all())
+      if (!tx->settles.empty()) (*cache_->settled)[tx->settles] = tx->id;
   }
   auto it = cache_->settled->find(key);
   if (it == cache_->settled->end()) return std::nullopt;
@@ -73,7 +84,7 @@ std::string_view MonthPlan::categoryGroup(std::string_view categoryId) {
 }
 
 const std::unordered_set<std::string>& MonthPlan::reserveMatches() {
-  if (!cache_->reserve) cache_->reserve = lorva::reserveMatches(document());
+  if (!cache_->reserve) cache_->reserve = lorva::reserveMatches(document(), transactions());
   return *cache_->reserve;
 }
 

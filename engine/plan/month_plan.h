@@ -113,6 +113,11 @@ class MonthPlan {
  public:
   // The book gives the document and today; it must outlive the plan.
   explicit MonthPlan(PlanBook& book);
+  // A plan that counts the transactions of `transactions` (a variant of the book's: some scheduled
+  // expenses counted now, some transactions left out) and shares the book. Card figures come from the
+  // book and so still see the book's transactions: exact for a variant that only changes `pending`
+  // (card figures ignore it); for one that leaves transactions out, read only month totals from it.
+  MonthPlan(PlanBook& book, std::unique_ptr<const TransactionIndex> transactions);
   ~MonthPlan();
   MonthPlan(const MonthPlan&) = delete;
   MonthPlan& operator=(const MonthPlan&) = delete;
@@ -120,6 +125,10 @@ class MonthPlan {
   PlanBook& book() { return book_; }
   const json::value& document() const { return book_.document(); }
   const std::string& today() const { return book_.today(); }
+  // The transactions this plan counts: the book's, or the variant's.
+  const TransactionIndex& transactions();
+  // The card's transactions among them (with a date), ascending by date.
+  const TransactionIndex::List& cardTransactions(const json::object& card);
   const LiveLinks& liveLinks();
   // The linked card a card-invoice bill stands for (cardForBill), or nullptr; remembered per bill.
   const json::object* cardForBill(const json::value& bill);
@@ -147,6 +156,7 @@ class MonthPlan {
   std::shared_ptr<void> memoSlot(std::type_index type, std::shared_ptr<void> (*make)());
   struct Cache;
   PlanBook& book_;
+  std::unique_ptr<const TransactionIndex> variant_;
   std::unique_ptr<Cache> cache_;
 };
 
@@ -168,6 +178,8 @@ double effectiveAmount(const Payable& p);
 // Reserve expense transactions paired with an investment contribution of the same amount at most 3
 // days away (closest pairs first): the paired transaction ids.
 std::unordered_set<std::string> reserveMatches(const json::value& document);
+// The same over transactions already read.
+std::unordered_set<std::string> reserveMatches(const json::value& document, const TransactionIndex& transactions);
 
 // Money put aside in the month, net of withdrawals, not below 0, without what planned "futuro"
 // payables already count. Rounded to cents.

@@ -88,15 +88,14 @@ MonthSummary monthSummary(MonthPlan& plan, std::string_view month, const std::ve
 
   double extraIncome = 0, spent = 0;
   const LiveLinks& live = plan.liveLinks();
-  for (const json::value& tx : json::getArray(doc, "transactions")) {
-    if (json::getText(tx, "date").substr(0, 7) != month || isFlagSet(tx, "transfer")) continue;
-    if (countsAsIncome(tx, live, today)) {
-      extraIncome += json::getNumber(tx, "amount");
-    } else if (countsAsExpense(tx, live, today) && !envelopeCategories.count(json::getText(tx, "categoryId"))) {
-      double amount = json::getNumber(tx, "amount");
-      spent += amount;
-      addTo(json::getText(tx, "categoryId"), amount);
-      addKind(itemKind(tx, categories).value_or("none"), amount);
+  for (const TxFacts* tx : plan.transactions().inMonth(month)) {
+    if (tx->has(TxFlag::transfer)) continue;
+    if (countsAsIncome(*tx, live, today)) {
+      extraIncome += tx->amount;
+    } else if (countsAsExpense(*tx, live, today) && !envelopeCategories.count(tx->categoryId)) {
+      spent += tx->amount;
+      addTo(tx->categoryId, tx->amount);
+      addKind(itemKind(*tx->record, categories).value_or("none"), tx->amount);
     }
   }
 

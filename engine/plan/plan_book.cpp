@@ -96,8 +96,8 @@ std::optional<std::string> PlanBook::openDue(const json::object& card) {
   return s.open;
 }
 
-bool PlanBook::provesChargeDate(const json::value& tx, const json::object& p) {
-  std::string_view settles = json::getText(tx, "settles");
+bool PlanBook::provesChargeDate(const TxFacts& tx, const json::object& p) {
+  std::string_view settles = tx.settles;
   std::string_view id = json::getText(p, "id");
   if (settles.size() <= 6 + id.size() || settles.substr(0, 5) != "inst:" || settles.substr(5, id.size()) != id ||
       settles[5 + id.size()] != ':')
@@ -106,27 +106,27 @@ bool PlanBook::provesChargeDate(const json::value& tx, const json::object& p) {
   if (indexText.size() > 6 || indexText.find_first_not_of("0123456789") != std::string_view::npos) return false;
   int index = std::atoi(std::string(indexText).c_str());
   if (index >= installmentCount(p)) return false;
-  std::string_view where = json::getText(tx, "institutionId");
+  std::string_view where = tx.institutionId;
   if (where != json::getText(p, "institutionId")) return false;
-  std::string_view date = json::getText(tx, "date");
+  std::string_view date = tx.date;
   if (!isDateText(date) || !isDateText(json::getText(p, "firstDue"))) return false;
   const json::object* card = cardOf(p);
   bool loose = card && json::getText(*card, "id") == where;
-  if (installmentTagMismatch(tx, p, index, loose)) return false;
+  if (installmentTagMismatch(tx.description, p, index, loose)) return false;
   return std::abs(daysBetween(date, installmentChargeDate(p, index))) <= 3;
 }
 
 const std::set<std::string>& PlanBook::statementLinked() {
   if (statementLinked_) return *statementLinked_;
   statementLinked_.emplace();
-  for (const json::value& tx : json::getArray(doc_, "transactions")) {
-    std::string_view settles = json::getText(tx, "settles");
+  for (const TxFacts* tx : transactions().all()) {
+    std::string_view settles = tx->settles;
     if (settles.substr(0, 5) != "inst:") continue;
     size_t colon = settles.rfind(':');
     if (colon <= 4) continue;
     auto it = purchases_.find(settles.substr(5, colon - 5));
     if (it == purchases_.end() || statementLinked_->count(std::string(it->first))) continue;
-    if (provesChargeDate(tx, *it->second)) statementLinked_->insert(std::string(it->first));
+    if (provesChargeDate(*tx, *it->second)) statementLinked_->insert(std::string(it->first));
   }
   return *statementLinked_;
 }
@@ -137,8 +137,8 @@ bool PlanBook::hasStatementLinks(const json::object& purchase) {
   auto it = purchases_.find(id);
   if (it != purchases_.end() && it->second == &purchase) return statementLinked().count(std::string(id)) > 0;
   // A purchase given by value: read the statement for it alone.
-  for (const json::value& tx : json::getArray(doc_, "transactions"))
-    if (provesChargeDate(tx, purchase)) return true;
+  for (const TxFacts* tx : transactions().all())
+    if (provesChargeDate(*tx, purchase)) return true;
   return false;
 }
 
@@ -158,23 +158,14 @@ std::string PlanBook::installmentDueDate(const json::object& purchase, int i) {
   return invoiceDueForDate(*c, charge);
 }
 
-const std::vector<const json::object*>& PlanBook::cardTransactions(const json::object& card) {
-  if (!txByInstitution_) {
-    txByInstitution_.emplace();
-    std::unordered_map<std::string_view, std::vector<std::pair<std::string_view, const json::object*>>> dated;
-    for (const json::value& tx : json::getArray(doc_, "transactions")) {
-      if (!tx.is_object()) continue;
-      std::string_view date = json::getText(tx, "date");
-      if (isDateText(date)) dated[json::getText(tx, "institutionId")].emplace_back(date, &tx.get_object());
-    }
-    for (auto& [id, list] : dated) {
-      std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      std::vector<const json::object*>& out = (*txByInstitution_)[id];
-      out.reserve(list.size());
-      for (const auto& entry : list) out.push_back(entry.second);
-    }
-  }
-  static const std::vector<const json::object*> none;
+const TransactionIndex& PlanBook::transactions() {
+  if (!transactions_) transactions_ = std::make_unique<TransactionIndex>(doc_);
+  return *transactions_;
+}
+
+const TransactionIndex::List& PlanBook::cardTransactions(const json::object& card) {
+  if (!txByInstitution_) txByInstitution_ = datedByInstitution(transactions().all());
+  static const TransactionIndex::List none;
   auto it = txByInstitution_->find(json::getText(card, "id"));
   return it == txByInstitution_->end() ? none : it->second;
 }
@@ -227,20 +218,19 @@ const std::vector<const json::object*>& PlanBook::cardPayments(const json::objec
   std::string_view group = json::getText(card, "limitGroup");
   for (const json::object* other : candidates)
     if (candidates.size() > 1 && (group.empty() || json::getText(*other, "limitGroup") != group)) return *s.payments;
-  for (const json::value& tx : json::getArray(doc_, "transactions")) {
-    if (!tx.is_object() || !json::isTrue(tx, "cardPayment") || json::getText(tx, "type") != "expense" ||
-        json::isTrue(tx, "gone") || json::hasText(tx, "reversal") || json::isTrue(tx, "reversal") ||
-        !isDateText(json::getText(tx, "date")))
+  for (const TxFacts* tx : transactions().all()) {
+    if (!tx->isTrue(TxFlag::cardPayment) || tx->type != "expense" || tx->isTrue(TxFlag::gone) ||
+        tx->isText(TxFlag::reversal) || tx->isTrue(TxFlag::reversal) || !isDateText(tx->date))
       continue;
-    std::vector<std::string> named = banksMentioned(json::getText(tx, "description"));
+    std::vector<std::string> named = banksMentioned(tx->description);
     bool mine;
     if (!named.empty()) {
       mine = std::find(named.begin(), named.end(), brand) != named.end();
     } else {
-      const json::object* account = institution(json::getText(tx, "institutionId"));
+      const json::object* account = institution(tx->institutionId);
       mine = account && json::getText(*account, "kind") != "card" && json::getText(*account, "brand") == brand;
     }
-    if (mine) s.payments->push_back(&tx.get_object());
+    if (mine) s.payments->push_back(tx->record);
   }
   std::stable_sort(s.payments->begin(), s.payments->end(), byDate);
   return *s.payments;

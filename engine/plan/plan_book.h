@@ -17,6 +17,7 @@
 
 #include "engine/core/json.h"
 #include "engine/plan/card_cycle.h"
+#include "engine/plan/transaction_facts.h"
 
 namespace lorva {
 
@@ -75,8 +76,10 @@ class PlanBook {
   // Every installment of the card's purchases with its due date, ascending by due date; for a linked card
   // without those paid ahead (due after the open invoice and marked paid).
   const std::vector<CardInstallment>& cardInstallments(const json::object& card);
-  // The card's own transactions (by `institutionId`), ascending by date.
-  const std::vector<const json::object*>& cardTransactions(const json::object& card);
+  // The document's transactions, read once.
+  const TransactionIndex& transactions();
+  // The card's own transactions (by `institutionId`, with a date), ascending by date.
+  const TransactionIndex::List& cardTransactions(const json::object& card);
   // The account transactions that pay this linked card, ascending by date; empty when they cannot be
   // attributed safely.
   const std::vector<const json::object*>& cardPayments(const json::object& card);
@@ -105,7 +108,7 @@ class PlanBook {
   double pay(const json::object& card, const std::string& after, const std::string& upTo);
   const std::set<std::string>& statementLinked();
   // Whether the transaction settles installment of this purchase in a way that proves its charge date.
-  bool provesChargeDate(const json::value& tx, const json::object& purchase);
+  bool provesChargeDate(const TxFacts& tx, const json::object& purchase);
 
   const json::value& doc_;
   std::string today_;
@@ -115,8 +118,9 @@ class PlanBook {
   std::unordered_map<std::string_view, const json::object*> purchases_;
   std::unordered_map<std::string_view, std::unique_ptr<CardState>> cards_;
   std::optional<std::set<std::string>> statementLinked_;
-  // Keys and dates are views into the document.
-  std::optional<std::unordered_map<std::string_view, std::vector<const json::object*>>> txByInstitution_;
+  std::unique_ptr<TransactionIndex> transactions_;
+  // Keys are views into the document.
+  std::optional<std::unordered_map<std::string_view, TransactionIndex::List>> txByInstitution_;
   std::set<std::string> inProgress_;  // figures being computed: a guard against circular data
 };
 

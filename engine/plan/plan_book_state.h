@@ -19,7 +19,7 @@ struct PlanBook::CardState {
   bool openDone = false;
   std::optional<std::string> open;
   std::optional<std::vector<CardInstallment>> installments;
-  std::set<std::string> purchaseIds;  // filled with the installments
+  std::set<std::string, std::less<>> purchaseIds;  // filled with the installments
   std::optional<std::vector<const json::object*>> payments;
   std::map<std::string, std::unique_ptr<InvoiceFigures>> figures;
   std::map<std::string, double> owed;

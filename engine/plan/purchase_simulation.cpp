@@ -89,8 +89,8 @@ json::value simulatePurchase(MonthPlan& plan, const PurchaseInput& in) {
     purchase["billing"] = "due";
   }
 
-  CountedPlan counted(plan);
-  json::value simulated = counted.plan().document();
+  MonthPlan& counted = countedPlan(plan);
+  json::value simulated = withScheduledCounted(plan);
   if (simulated.is_object()) {
     json::value& list = simulated.get_object()["purchases"];
     if (!list.is_array()) list = json::array();
@@ -113,7 +113,7 @@ json::value simulatePurchase(MonthPlan& plan, const PurchaseInput& in) {
   std::vector<SimMonth> months;
   for (auto& [ym, m] : byMonth) {
     m.installment = roundCents(m.installment);
-    m.before = counted.plan().summary(ym).balance;
+    m.before = counted.summary(ym).balance;
     m.after = simPlan.summary(ym).balance;
     if (ym >= purchaseMonth) m.reserve = std::max(0.0, average - routineSpending(plan, ym));
     months.push_back(m);

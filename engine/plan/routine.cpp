@@ -49,18 +49,16 @@ double routineSpending(MonthPlan& original, std::string_view monthArg, std::stri
   std::string month(monthArg), billsMonth(billsMonthArg);
   addMonths(month, 0);  // throws for a malformed month
   addMonths(billsMonth, 0);
-  CountedPlan counted(original);
-  MonthPlan& plan = counted.plan();
+  MonthPlan& plan = countedPlan(original);
   std::set<std::string> enveloped;
   for (const Payable& p : plan.payables(month))
     if (p.envelope) enveloped.insert(p.categoryId);
   std::vector<Candidate> candidates;
-  for (const json::object* tx : monthTransactions(plan.document(), month)) {
-    json::value v(*tx);
-    if (isFlagSet(v, "transfer") || !countsAsExpense(v, plan.liveLinks(), plan.today())) continue;
-    std::string category(json::getText(*tx, "categoryId"));
+  for (const TxFacts* tx : plan.transactions().inMonth(month)) {
+    if (tx->has(TxFlag::transfer) || !countsAsExpense(*tx, plan.liveLinks(), plan.today())) continue;
+    std::string category(tx->categoryId);
     if (enveloped.count(category)) continue;
-    candidates.push_back({category, json::getNumber(*tx, "amount"), significantWords(json::getText(*tx, "description"))});
+    candidates.push_back({category, tx->amount, significantWords(tx->description)});
   }
   for (const Payable& bill : plan.payables(billsMonth)) {
     if (bill.source != "bill" || bill.envelope || bill.reminder || bill.kind.value_or("") != "fixed" ||
@@ -91,7 +89,7 @@ RoutineAverage routineAverage(MonthPlan& plan, std::string_view month, std::stri
   double sum = 0;
   for (int back = 1; back <= 3; ++back) {
     std::string m = addMonths(reference, -back);
-    if (monthTransactions(plan.document(), m).empty()) continue;
+    if (plan.transactions().inMonth(m).empty()) continue;
     sum += routineSpending(plan, m, month);
     ++out.months;
   }
@@ -111,8 +109,7 @@ MonthOutlook monthOutlook(MonthPlan& plan, std::string_view monthArg) {
   MonthOutlook o;
   o.forecast = routineAverage(plan, month, past ? month : current).monthly;
   if (!past) o.ahead = roundCents(std::max(0.0, o.forecast - routineSpending(plan, month)));
-  CountedPlan counted(plan);
-  o.left = roundCents(counted.plan().summary(month).balance - o.ahead);
+  o.left = roundCents(countedPlan(plan).summary(month).balance - o.ahead);
   return o;
 }
 

@@ -11,13 +11,17 @@
 namespace lorva {
 namespace {
 
-bool isReserveMove(const json::value& tx) {
-  return isFlagSet(tx, "reserve") && !isFlagSet(tx, "transfer") && !isFlagSet(tx, "gone");
+bool isReserveMove(const TxFacts& tx) {
+  return tx.has(TxFlag::reserve) && !tx.has(TxFlag::transfer) && !tx.has(TxFlag::gone);
 }
 
 }  // namespace
 
 std::unordered_set<std::string> reserveMatches(const json::value& document) {
+  return reserveMatches(document, TransactionIndex(document));
+}
+
+std::unordered_set<std::string> reserveMatches(const json::value& document, const TransactionIndex& transactions) {
   struct Contribution {
     std::string_view date;
     double amount;
@@ -33,15 +37,14 @@ std::unordered_set<std::string> reserveMatches(const json::value& document) {
   };
   std::vector<Pair> pairs;
   std::vector<std::string_view> txIds;
-  for (const json::value& tx : json::getArray(document, "transactions")) {
-    if (json::getText(tx, "type") != "expense" || !isReserveMove(tx) || !isDateText(json::getText(tx, "date")))
-      continue;
+  for (const TxFacts* tx : transactions.all()) {
+    if (tx->type != "expense" || !isReserveMove(*tx) || !isDateText(tx->date)) continue;
     for (size_t c = 0; c < contributions.size(); ++c) {
-      if (!sameAmount(json::getNumber(tx, "amount"), contributions[c].amount)) continue;
-      int d = std::abs(daysBetween(json::getText(tx, "date"), contributions[c].date));
+      if (!sameAmount(tx->amount, contributions[c].amount)) continue;
+      int d = std::abs(daysBetween(tx->date, contributions[c].date));
       if (d <= 3) pairs.push_back({d, txIds.size(), c});
     }
-    txIds.push_back(json::getText(tx, "id"));
+    txIds.push_back(tx->id);
   }
   std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.distance < b.distance; });
   std::vector<bool> txTaken(txIds.size()), contributionTaken(contributions.size());
@@ -60,12 +63,11 @@ std::vector<SavingsMove> savingsMoves(MonthPlan& plan, std::string_view month) {
     for (const json::value& c : json::getArray(inv, "contributions"))
       if (json::getText(c, "date").substr(0, 7) == month) out.push_back({json::getNumber(c, "amount"), false, false});
   const std::unordered_set<std::string>& paired = plan.reserveMatches();
-  for (const json::value& tx : json::getArray(plan.document(), "transactions")) {
-    if (json::getText(tx, "date").substr(0, 7) != month || !isReserveMove(tx)) continue;
-    std::string_view type = json::getText(tx, "type");
-    if (type != "expense" && type != "income") continue;
-    if (paired.count(std::string(json::getText(tx, "id")))) continue;
-    out.push_back({json::getNumber(tx, "amount"), true, type == "income"});
+  for (const TxFacts* tx : plan.transactions().inMonth(month)) {
+    if (!isReserveMove(*tx)) continue;
+    if (tx->type != "expense" && tx->type != "income") continue;
+    if (paired.count(std::string(tx->id))) continue;
+    out.push_back({tx->amount, true, tx->type == "income"});
   }
   return out;
 }

@@ -1,0 +1,76 @@
+// The fields of a document's transactions that the plan reads, taken out of each record once. A large
+// household has tens of thousands of transactions and every month figure scans them; looking each field
+// up in each record again on every scan cost more than all the arithmetic. Views point into the
+// document, which must outlive the index and stay unchanged. Immutable once built; safe to read from
+// any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/json.h"
+
+namespace lorva {
+
+// The flags a transaction may carry.
+enum class TxFlag : std::uint8_t { transfer, reversal, loan, cardPayment, reserve, gone, pending };
+
+struct TxFacts {
+  const json::object* record = nullptr;
+  // Texts as json::getText reads them ("" when absent or not a text).
+  std::string_view id, date, type, institutionId, categoryId, settles, receives, description;
+  double amount = 0;  // as json::getNumber reads it (0 when absent or not a finite number)
+  std::uint32_t dayKey = 0;  // YYYYMMDD when `date` is a valid date text, else 0
+
+  // JavaScript truthiness of the flag (isFlagSet).
+  bool has(TxFlag f) const { return truthy_ & bit(f); }
+  // The flag is exactly true (json::isTrue).
+  bool isTrue(TxFlag f) const { return exactlyTrue_ & bit(f); }
+  // The flag is a non-empty text (json::hasText).
+  bool isText(TxFlag f) const { return text_ & bit(f); }
+  std::string_view month() const { return date.substr(0, 7); }
+
+ private:
+  friend class TransactionIndex;
+  static std::uint8_t bit(TxFlag f) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(f)); }
+  std::uint8_t truthy_ = 0, exactlyTrue_ = 0, text_ = 0;
+};
+
+// The transactions with a valid date, by `institutionId`, each list ascending by date (stable).
+std::unordered_map<std::string_view, std::vector<const TxFacts*>> datedByInstitution(
+    const std::vector<const TxFacts*>& transactions);
+
+// isNeutral, isFuturePending on the extracted facts (same rules as counting.h).
+bool isNeutral(const TxFacts& tx);
+bool isFuturePending(const TxFacts& tx, std::string_view today);
+
+class TransactionIndex {
+ public:
+  using List = std::vector<const TxFacts*>;
+
+  // Every object of the document's `transactions`, in list order.
+  explicit TransactionIndex(const json::value& document);
+  // The base index with some transactions counted now (no longer `pending`) and some left out. The
+  // records are the base's; the base must outlive this index.
+  TransactionIndex(const TransactionIndex& base, const std::unordered_set<const json::object*>& countedNow,
+                   const std::unordered_set<const json::object*>& leftOut);
+  TransactionIndex(const TransactionIndex&) = delete;
+  TransactionIndex& operator=(const TransactionIndex&) = delete;
+
+  const List& all() const { return all_; }
+  // The transactions whose date text starts with the month, in list order.
+  const List& inMonth(std::string_view month) const;
+
+ private:
+  void addToMonths(const TxFacts* tx);
+
+  std::vector<TxFacts> own_;  // facts this index made (all of them, or a variant's changed ones)
+  List all_;
+  std::unordered_map<std::uint32_t, List> byMonth_;  // by YYYYMM
+};
+
+}  // namespace lorva
