@@ -130,6 +130,8 @@ json::value householdDocument(unsigned seed) {
                    {"method", g.pick(kMethods)}, {"institutionId", g.between(0, 1) ? cards[static_cast<size_t>(g.between(0, 19))]
                                                                                   : accounts[static_cast<size_t>(g.between(0, 9))]}};
     if (!income) t["categoryId"] = g.pick(kCategories);
+    // Lines dated after the benchmarks' today are scheduled payments, as a bank lists them.
+    if (json::getText(t, "date") > std::string_view("2026-12-14")) t["pending"] = true;
     if (g.between(0, 2) == 0) {
       t["externalId"] = g.id();
       t["providerId"] = g.id();

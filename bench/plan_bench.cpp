@@ -83,17 +83,33 @@ void BM_MonthPayablesAndSummaryCached(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthPayablesAndSummaryCached)->Unit(benchmark::kMicrosecond);
 
-// The same, with the daily allowance the home page shows beside them. The allowance has no cache of its
-// own yet: it builds its plans on every call.
+// The same, with the daily allowance the home page shows beside them (scheduled expenses counted, today's
+// spending taken out, the cash forecast), cold and then asked again of the kept plan.
 void BM_MonthPlanAndAllowanceCold(benchmark::State& state) {
+  std::optional<Allowance> allowance;
   for (auto _ : state) {
     PlanBook book(household(), kToday);
     MonthPlan plan(book);
     benchmark::DoNotOptimize(plan.payables(kMonth));
     benchmark::DoNotOptimize(plan.summary(kMonth));
+    allowance = dailyAllowance(plan);
+  }
+  // What the allowance went through: a document without a cash view would skip most of the work.
+  state.counters["spentToday"] = allowance ? allowance->spentToday : -1;
+  state.counters["byCash"] = allowance && allowance->byCash;
+}
+BENCHMARK(BM_MonthPlanAndAllowanceCold)->Unit(benchmark::kMillisecond);
+
+void BM_MonthPlanAndAllowanceCached(benchmark::State& state) {
+  PlanBook book(household(), kToday);
+  MonthPlan plan(book);
+  dailyAllowance(plan);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(plan.payables(kMonth));
+    benchmark::DoNotOptimize(plan.summary(kMonth));
     benchmark::DoNotOptimize(dailyAllowance(plan));
   }
 }
-BENCHMARK(BM_MonthPlanAndAllowanceCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthPlanAndAllowanceCached)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

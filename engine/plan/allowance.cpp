@@ -29,7 +29,7 @@ const json::value& setting(const json::value& document, std::string_view name) {
 }
 
 bool isScheduledCandidate(const TxFacts& tx, const LiveLinks& live, std::string_view today) {
-  if (tx.type != "expense" || !tx.isTrue(TxFlag::pending)) return false;
+  if (!tx.isExpense() || !tx.isTrue(TxFlag::pending)) return false;
   if (!(tx.date > today) || isNeutral(tx)) return false;
   return tx.settles.empty() || !live(tx.settles);
 }
@@ -72,7 +72,7 @@ const std::vector<const TxFacts*>& unmatchedFacts(MonthPlan& plan) {
 // card figures still come from the shared book (see MonthPlan's variant constructor).
 double balanceWithout(MonthPlan& plan, const std::unordered_set<const json::object*>& leftOut, const std::string& month) {
   if (leftOut.empty()) return plan.summary(month).balance;
-  MonthPlan without(plan.book(), std::make_unique<TransactionIndex>(plan.transactions(), std::unordered_set<const json::object*>{}, leftOut));
+  MonthPlan without(plan, std::make_unique<TransactionIndex>(plan.transactions(), std::unordered_set<const json::object*>{}, leftOut));
   return without.summary(month).balance;
 }
 
@@ -115,7 +115,7 @@ MonthPlan& countedPlan(MonthPlan& plan) {
     for (const TxFacts* tx : unmatchedFacts(plan)) counted.insert(tx->record);
     if (!counted.empty())
       memo.counted = std::make_unique<MonthPlan>(
-          plan.book(), std::make_unique<TransactionIndex>(plan.transactions(), counted, std::unordered_set<const json::object*>{}));
+          plan, std::make_unique<TransactionIndex>(plan.transactions(), counted, std::unordered_set<const json::object*>{}));
     memo.countedDone = true;
   }
   return memo.counted ? *memo.counted : plan;

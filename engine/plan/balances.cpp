@@ -50,24 +50,32 @@ struct Marked {
 class Window {
  public:
   Window(const json::value& account, std::string_view today)
-      : since_(dayPart(json::getText(account, "manualBalanceAt"))), today_(today) {
+      : since_(dayPart(json::getText(account, "manualBalanceAt"))), today_(today),
+        sinceKey_(dateKey(since_)), todayKey_(dateKey(today)) {
     for (const json::value& v : json::getArray(account, "manualBalanceSeen"))
       if (v.is_string()) seen_.insert(std::string(v.get_string()));
   }
   bool valid() const { return isDateText(since_); }
   const std::string& since() const { return since_; }
-  bool seen(const std::string& key) const { return seen_.count(key) > 0; }
+  bool seen(std::string_view key) const { return seen_.count(key) > 0; }
   // Dated after the balance was typed (or that day and not already in it), and not in the future.
-  bool isNew(std::string_view date, const std::string& key) const {
+  bool isNew(std::string_view date, std::string_view key) const {
     date = dayPart(date);
     if (!isDateText(date) || date > today_) return false;
     return date > since_ || (date == since_ && !seen(key));
+  }
+  // The same for a transaction, on its day number when its date is a plain date (thousands per account).
+  bool isNew(const TxFacts& tx) const {
+    if (!tx.dayKey || !todayKey_) return isNew(tx.date, tx.id);
+    if (tx.dayKey > todayKey_) return false;
+    return tx.dayKey > sinceKey_ || (tx.dayKey == sinceKey_ && !seen(tx.id));
   }
 
  private:
   std::string since_;
   std::string_view today_;
-  std::set<std::string> seen_;
+  std::uint32_t sinceKey_, todayKey_;
+  std::set<std::string, std::less<>> seen_;
 };
 
 // The payments marked in the application for this account that no transaction carries.
@@ -108,7 +116,8 @@ std::vector<Marked> markedPayments(MonthPlan& plan, const json::value& account, 
     }
   }
   std::set<std::string_view> received;
-  for (const TxFacts* tx : plan.transactions().all()) received.insert(tx->receives);
+  for (const TxFacts* tx : plan.transactions().all())
+    if (!tx->receives.empty()) received.insert(tx->receives);
   for (const json::value& income : json::getArray(doc, "incomes")) {
     if (!belongsTo(income, id) || !touchesAccount(json::getText(income, "method"))) continue;
     for (const auto& [month, date] : json::getObject(income, "received")) {
@@ -145,8 +154,9 @@ json::array accountDayKeys(MonthPlan& plan, const json::value& account, std::str
   const json::value& doc = plan.document();
   std::string_view id = json::getText(account, "id");
   json::array out;
-  for (const TxFacts* tx : plan.transactions().all())
-    if (!id.empty() && tx->institutionId == id && tx->date == date) out.emplace_back(tx->id);
+  if (!id.empty())
+    for (const TxFacts* tx : plan.transactions().ofInstitution(id))
+      if (tx->date == date) out.emplace_back(tx->id);
   for (const json::value& bill : json::getArray(doc, "bills")) {
     if (!belongsTo(bill, id)) continue;
     for (const auto& [occurrence, at] : json::getObject(bill, "paid"))
@@ -197,14 +207,16 @@ double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
   // Only a statement line within 10 days of a marked payment can stand for it, and marked payments are
   // never older than the typed balance: older lines need not be kept (years of them, on a real account).
   const std::string earliest = addDays(window.since(), -10);
+  const std::uint32_t earliestKey = dateKey(earliest);
   std::vector<const TxFacts*> unlinked;
-  for (const TxFacts* tx : plan.transactions().all()) {
-    if (id.empty() || tx->institutionId != id) continue;
-    if (!tx->isTrue(TxFlag::gone) && window.isNew(tx->date, std::string(tx->id))) {
-      if (tx->type == "income") delta += tx->amount;
-      else if (tx->type == "expense") delta -= tx->amount;
+  if (id.empty()) return 0;
+  for (const TxFacts* tx : plan.transactions().ofInstitution(id)) {
+    if (!tx->isTrue(TxFlag::gone) && window.isNew(*tx)) {
+      if (tx->isIncome()) delta += tx->amount;
+      else if (tx->isExpense()) delta -= tx->amount;
     }
-    if (dayPart(tx->date) >= earliest && tx->settles.empty() && tx->receives.empty() &&
+    bool recent = tx->dayKey && earliestKey ? tx->dayKey >= earliestKey : dayPart(tx->date) >= earliest;
+    if (recent && tx->settles.empty() && tx->receives.empty() &&
         !tx->isTrue(TxFlag::transfer) && !tx->isTrue(TxFlag::reversal) && !tx->isTrue(TxFlag::reserve))
       unlinked.push_back(tx);
   }
@@ -217,7 +229,7 @@ double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
     for (size_t i = 0; i < unlinked.size(); ++i) {
       const TxFacts& tx = *unlinked[i];
       std::string_view date = dayPart(tx.date);
-      if (used[i] || !isDateText(date) || (tx.type == "income") != m.income ||
+      if (used[i] || !isDateText(date) || (tx.isIncome()) != m.income ||
           tx.isTrue(TxFlag::cardPayment) != m.cardPayment || std::abs(tx.amount - m.amount) > std::max(0.5, m.amount * 0.02))
         continue;
       int days = std::abs(daysBetween(date, m.date));

@@ -84,7 +84,7 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
     double since = 0;
     for (const TxFacts* t : plan.cardTransactions(*card)) {
       if (t->date <= *lastClose) continue;
-      if (t->type == "expense" && !isNeutral(*t) && !isFuturePending(*t, today))
+      if (t->isExpense() && !isNeutral(*t) && !isFuturePending(*t, today))
         since += t->amount;
       else if (countsAsIncome(*t, live, today))
         since -= t->amount;

@@ -110,7 +110,7 @@ struct PaymentsTowards {
     if (!byKey) {
       byKey.emplace();
       for (const TxFacts* tx : plan.transactions().all())
-        if (tx->type == "expense" && !tx->settles.empty()) (*byKey)[tx->settles].push_back(tx->amount);
+        if (tx->isExpense() && !tx->settles.empty()) (*byKey)[tx->settles].push_back(tx->amount);
     }
     static const std::vector<double> none;
     auto it = byKey->find(key);
@@ -152,7 +152,7 @@ std::vector<CashItem> scheduledPayments(MonthPlan& plan, std::string_view month)
         paysLinkedCard.insert(tx);
   std::vector<CashItem> out;
   for (const TxFacts* tx : plan.transactions().inMonth(month)) {
-    if (tx->type != "expense" || !tx->isTrue(TxFlag::pending) || tx->date <= plan.today() || tx->isTrue(TxFlag::gone))
+    if (!tx->isExpense() || !tx->isTrue(TxFlag::pending) || tx->date <= plan.today() || tx->isTrue(TxFlag::gone))
       continue;
     bool cardPayment = tx->isTrue(TxFlag::cardPayment);
     if (isNeutral(*tx) && !cardPayment) continue;

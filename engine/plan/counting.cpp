@@ -124,11 +124,11 @@ bool countsAsIncome(const json::value& transaction, const LiveLinks& live, std::
 }
 
 bool countsAsExpense(const TxFacts& tx, const LiveLinks& live, std::string_view today) {
-  return tx.type == "expense" && !isNeutral(tx) && !isFuturePending(tx, today) && !live(tx.settles);
+  return tx.isExpense() && !isNeutral(tx) && !isFuturePending(tx, today) && !live(tx.settles);
 }
 
 bool countsAsIncome(const TxFacts& tx, const LiveLinks& live, std::string_view today) {
-  return tx.type == "income" && !isNeutral(tx) && !isFuturePending(tx, today) && !live(tx.receives);
+  return tx.isIncome() && !isNeutral(tx) && !isFuturePending(tx, today) && !live(tx.receives);
 }
 
 bool isLiveIncomeLink(const json::value& document, std::string_view key) {

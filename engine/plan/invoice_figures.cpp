@@ -42,9 +42,9 @@ double PlanBook::periodSpend(const json::object& card, const std::string& after,
     if (tx.isTrue(TxFlag::gone) || tx.isTrue(TxFlag::cardPayment) || tx.isTrue(TxFlag::reserve)) continue;
     std::string_view paidPurchase = installmentPurchase(tx.settles);
     if (!paidPurchase.empty() && ownPurchases.count(paidPurchase)) continue;
-    if (tx.type == "expense") {
+    if (tx.isExpense()) {
       spend += tx.amount;
-    } else if (tx.type == "income") {
+    } else if (tx.isIncome()) {
       spend -= tx.amount;
     } else {
       continue;

@@ -10,32 +10,38 @@
 
 namespace lorva {
 
-struct MonthPlan::Cache {
-  std::optional<std::unordered_map<std::string_view, TransactionIndex::List>> byCard;
+// What a variant shares with the plan it varies: readings of the document's links that neither counting
+// a scheduled expense nor leaving out plain spending can change.
+struct MonthPlan::Links {
   std::optional<LiveLinks> live;
   std::optional<CardForBill> cardForBill;
   std::unordered_map<const json::value*, const json::object*> billCards;
   std::optional<std::unordered_map<std::string_view, std::string_view>> settled;
   std::optional<std::unordered_map<std::string_view, std::string_view>> groups;
   std::optional<std::unordered_set<std::string>> reserve;
+};
+
+struct MonthPlan::Cache {
+  std::unordered_map<std::string_view, TransactionIndex::List> byCard;  // a variant's changed ones
   std::map<std::string, std::vector<Payable>, std::less<>> payables, grouped;
   std::map<std::string, MonthSummary, std::less<>> summaries;
   std::map<std::type_index, std::shared_ptr<void>> memos;
 };
 
-MonthPlan::MonthPlan(PlanBook& book) : book_(book), cache_(std::make_unique<Cache>()) {}
-MonthPlan::MonthPlan(PlanBook& book, std::unique_ptr<const TransactionIndex> transactions)
-    : book_(book), variant_(std::move(transactions)), cache_(std::make_unique<Cache>()) {}
+MonthPlan::MonthPlan(PlanBook& book)
+    : book_(book), links_(std::make_shared<Links>()), cache_(std::make_unique<Cache>()) {}
+MonthPlan::MonthPlan(MonthPlan& parent, std::unique_ptr<const TransactionIndex> transactions)
+    : book_(parent.book_), variant_(std::move(transactions)), links_(parent.links_), cache_(std::make_unique<Cache>()) {}
 MonthPlan::~MonthPlan() = default;
 
 const TransactionIndex& MonthPlan::transactions() { return variant_ ? *variant_ : book_.transactions(); }
 
 const TransactionIndex::List& MonthPlan::cardTransactions(const json::object& card) {
-  if (!variant_) return book_.cardTransactions(card);
-  if (!cache_->byCard) cache_->byCard = datedByInstitution(variant_->all());
-  static const TransactionIndex::List none;
-  auto it = cache_->byCard->find(json::getText(card, "id"));
-  return it == cache_->byCard->end() ? none : it->second;
+  std::string_view id = json::getText(card, "id");
+  if (!variant_ || !variant_->changes(id)) return book_.cardTransactions(card);
+  auto it = cache_->byCard.find(id);
+  if (it == cache_->byCard.end()) it = cache_->byCard.emplace(id, datedByDate(variant_->ofInstitution(id))).first;
+  return it->second;
 }
 
 std::shared_ptr<void> MonthPlan::memoSlot(std::type_index type, std::shared_ptr<void> (*make)()) {
@@ -45,47 +51,47 @@ std::shared_ptr<void> MonthPlan::memoSlot(std::type_index type, std::shared_ptr<
 }
 
 const LiveLinks& MonthPlan::liveLinks() {
-  if (!cache_->live) cache_->live.emplace(document());
-  return *cache_->live;
+  if (!links_->live) links_->live.emplace(document());
+  return *links_->live;
 }
 
 const json::object* MonthPlan::cardForBill(const json::value& bill) {
-  if (!cache_->cardForBill) cache_->cardForBill.emplace(document());
-  auto [it, fresh] = cache_->billCards.try_emplace(&bill, nullptr);
-  if (fresh) it->second = (*cache_->cardForBill)(bill);
+  if (!links_->cardForBill) links_->cardForBill.emplace(document());
+  auto [it, fresh] = links_->billCards.try_emplace(&bill, nullptr);
+  if (fresh) it->second = (*links_->cardForBill)(bill);
   return it->second;
 }
 
 std::optional<std::string> MonthPlan::settledBy(std::string_view key) {
-  if (!cache_->settled) {
-    cache_->settled.emplace();
+  if (!links_->settled) {
+    links_->settled.emplace();
     for (const TxFacts* tx : transactions().all())
-      if (!tx->settles.empty()) (*cache_->settled)[tx->settles] = tx->id;
+      if (!tx->settles.empty()) (*links_->settled)[tx->settles] = tx->id;
   }
-  auto it = cache_->settled->find(key);
-  if (it == cache_->settled->end()) return std::nullopt;
+  auto it = links_->settled->find(key);
+  if (it == links_->settled->end()) return std::nullopt;
   return std::string(it->second);
 }
 
 std::string_view MonthPlan::categoryGroup(std::string_view categoryId) {
-  if (!cache_->groups) {
-    cache_->groups.emplace();
+  if (!links_->groups) {
+    links_->groups.emplace();
     // The document's own categories win over the catalogue's of the same id.
     for (const json::array* list : {&json::getArray(document(), "categories"), &categoryCatalogue()})
       for (const json::value& c : *list) {
         std::string_view id = json::getText(c, "id");
         std::string_view group = json::getText(c, "group");
         if (!id.empty() && (group == "essenciais" || group == "lazer" || group == "futuro"))
-          cache_->groups->try_emplace(id, group);
+          links_->groups->try_emplace(id, group);
       }
   }
-  auto it = cache_->groups->find(categoryId);
-  return it == cache_->groups->end() ? std::string_view("essenciais") : it->second;
+  auto it = links_->groups->find(categoryId);
+  return it == links_->groups->end() ? std::string_view("essenciais") : it->second;
 }
 
 const std::unordered_set<std::string>& MonthPlan::reserveMatches() {
-  if (!cache_->reserve) cache_->reserve = lorva::reserveMatches(document(), transactions());
-  return *cache_->reserve;
+  if (!links_->reserve) links_->reserve = lorva::reserveMatches(document(), transactions());
+  return *links_->reserve;
 }
 
 const std::vector<Payable>& MonthPlan::payables(const std::string& month) {

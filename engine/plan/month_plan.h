@@ -113,11 +113,13 @@ class MonthPlan {
  public:
   // The book gives the document and today; it must outlive the plan.
   explicit MonthPlan(PlanBook& book);
-  // A plan that counts the transactions of `transactions` (a variant of the book's: some scheduled
-  // expenses counted now, some transactions left out) and shares the book. Card figures come from the
-  // book and so still see the book's transactions: exact for a variant that only changes `pending`
-  // (card figures ignore it); for one that leaves transactions out, read only month totals from it.
-  MonthPlan(PlanBook& book, std::unique_ptr<const TransactionIndex> transactions);
+  // A variant of `parent` that counts the transactions of `transactions` (a variant of the parent's:
+  // scheduled expenses counted now, or plain spending left out). It shares the parent's book and its
+  // reading of links (live keys, which transaction settles a key, the reserve pairing), which neither
+  // change can alter. Card figures come from the book and so still see every transaction: exact for a
+  // variant that only counts scheduled expenses (card figures ignore `pending`); from a variant that
+  // leaves spending out, read only month totals. The parent must outlive the variant.
+  MonthPlan(MonthPlan& parent, std::unique_ptr<const TransactionIndex> transactions);
   ~MonthPlan();
   MonthPlan(const MonthPlan&) = delete;
   MonthPlan& operator=(const MonthPlan&) = delete;
@@ -154,9 +156,11 @@ class MonthPlan {
 
  private:
   std::shared_ptr<void> memoSlot(std::type_index type, std::shared_ptr<void> (*make)());
+  struct Links;
   struct Cache;
   PlanBook& book_;
   std::unique_ptr<const TransactionIndex> variant_;
+  std::shared_ptr<Links> links_;
   std::unique_ptr<Cache> cache_;
 };
 

@@ -164,10 +164,10 @@ const TransactionIndex& PlanBook::transactions() {
 }
 
 const TransactionIndex::List& PlanBook::cardTransactions(const json::object& card) {
-  if (!txByInstitution_) txByInstitution_ = datedByInstitution(transactions().all());
-  static const TransactionIndex::List none;
-  auto it = txByInstitution_->find(json::getText(card, "id"));
-  return it == txByInstitution_->end() ? none : it->second;
+  std::string_view id = json::getText(card, "id");
+  auto it = txByInstitution_.find(id);
+  if (it == txByInstitution_.end()) it = txByInstitution_.emplace(id, datedByDate(transactions().ofInstitution(id))).first;
+  return it->second;
 }
 
 const std::vector<CardInstallment>& PlanBook::cardInstallments(const json::object& card) {
@@ -219,7 +219,7 @@ const std::vector<const json::object*>& PlanBook::cardPayments(const json::objec
   for (const json::object* other : candidates)
     if (candidates.size() > 1 && (group.empty() || json::getText(*other, "limitGroup") != group)) return *s.payments;
   for (const TxFacts* tx : transactions().all()) {
-    if (!tx->isTrue(TxFlag::cardPayment) || tx->type != "expense" || tx->isTrue(TxFlag::gone) ||
+    if (!tx->isTrue(TxFlag::cardPayment) || !tx->isExpense() || tx->isTrue(TxFlag::gone) ||
         tx->isText(TxFlag::reversal) || tx->isTrue(TxFlag::reversal) || !isDateText(tx->date))
       continue;
     std::vector<std::string> named = banksMentioned(tx->description);

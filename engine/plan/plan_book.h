@@ -120,7 +120,7 @@ class PlanBook {
   std::optional<std::set<std::string>> statementLinked_;
   std::unique_ptr<TransactionIndex> transactions_;
   // Keys are views into the document.
-  std::optional<std::unordered_map<std::string_view, TransactionIndex::List>> txByInstitution_;
+  std::unordered_map<std::string_view, TransactionIndex::List> txByInstitution_;  // dated, by date
   std::set<std::string> inProgress_;  // figures being computed: a guard against circular data
 };
 

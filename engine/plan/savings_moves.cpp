@@ -38,7 +38,7 @@ std::unordered_set<std::string> reserveMatches(const json::value& document, cons
   std::vector<Pair> pairs;
   std::vector<std::string_view> txIds;
   for (const TxFacts* tx : transactions.all()) {
-    if (tx->type != "expense" || !isReserveMove(*tx) || !isDateText(tx->date)) continue;
+    if (!tx->isExpense() || !isReserveMove(*tx) || !isDateText(tx->date)) continue;
     for (size_t c = 0; c < contributions.size(); ++c) {
       if (!sameAmount(tx->amount, contributions[c].amount)) continue;
       int d = std::abs(daysBetween(tx->date, contributions[c].date));
@@ -65,9 +65,9 @@ std::vector<SavingsMove> savingsMoves(MonthPlan& plan, std::string_view month) {
   const std::unordered_set<std::string>& paired = plan.reserveMatches();
   for (const TxFacts* tx : plan.transactions().inMonth(month)) {
     if (!isReserveMove(*tx)) continue;
-    if (tx->type != "expense" && tx->type != "income") continue;
+    if (!tx->isExpense() && !tx->isIncome()) continue;
     if (paired.count(std::string(tx->id))) continue;
-    out.push_back({tx->amount, true, tx->type == "income"});
+    out.push_back({tx->amount, true, tx->isIncome()});
   }
   return out;
 }

@@ -33,16 +33,23 @@ struct TxFacts {
   // The flag is a non-empty text (json::hasText).
   bool isText(TxFlag f) const { return text_ & bit(f); }
   std::string_view month() const { return date.substr(0, 7); }
+  // `type` is "expense" / "income" (kept beside the text: most scans ask only this).
+  bool isExpense() const { return kind_ == 1; }
+  bool isIncome() const { return kind_ == 2; }
 
  private:
   friend class TransactionIndex;
   static std::uint8_t bit(TxFlag f) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(f)); }
-  std::uint8_t truthy_ = 0, exactlyTrue_ = 0, text_ = 0;
+  std::uint8_t truthy_ = 0, exactlyTrue_ = 0, text_ = 0, kind_ = 0;
 };
 
-// The transactions with a valid date, by `institutionId`, each list ascending by date (stable).
-std::unordered_map<std::string_view, std::vector<const TxFacts*>> datedByInstitution(
-    const std::vector<const TxFacts*>& transactions);
+// YYYYMMDD for a valid date text ("YYYY-MM-DD"), else 0: compares as the texts do.
+std::uint32_t dateKey(std::string_view date);
+
+// A quick hash for the short ids the index keys by.
+struct ShortTextHash {
+  std::size_t operator()(std::string_view text) const;
+};
 
 // isNeutral, isFuturePending on the extracted facts (same rules as counting.h).
 bool isNeutral(const TxFacts& tx);
@@ -54,23 +61,34 @@ class TransactionIndex {
 
   // Every object of the document's `transactions`, in list order.
   explicit TransactionIndex(const json::value& document);
-  // The base index with some transactions counted now (no longer `pending`) and some left out. The
-  // records are the base's; the base must outlive this index.
+  // The base index with some transactions counted now (no longer `pending`) and some left out. Only
+  // the months and institutions those touch get lists of their own; the rest are the base's, which
+  // must outlive this index.
   TransactionIndex(const TransactionIndex& base, const std::unordered_set<const json::object*>& countedNow,
                    const std::unordered_set<const json::object*>& leftOut);
   TransactionIndex(const TransactionIndex&) = delete;
   TransactionIndex& operator=(const TransactionIndex&) = delete;
 
   const List& all() const { return all_; }
+  // The transactions of an institution (by `institutionId`), in list order.
+  const List& ofInstitution(std::string_view id) const;
   // The transactions whose date text starts with the month, in list order.
   const List& inMonth(std::string_view month) const;
+  // Whether this is a variant whose list for the institution differs from the document's.
+  bool changes(std::string_view institutionId) const;
 
  private:
-  void addToMonths(const TxFacts* tx);
+  void add(const TxFacts* tx);
+  const List& inMonthKey(std::uint32_t key) const;
 
+  const TransactionIndex* base_ = nullptr;
   std::vector<TxFacts> own_;  // facts this index made (all of them, or a variant's changed ones)
   List all_;
-  std::unordered_map<std::uint32_t, List> byMonth_;  // by YYYYMM
+  std::unordered_map<std::uint32_t, List> byMonth_;  // by YYYYMM; a variant's holds only what it changed
+  std::unordered_map<std::string_view, List, ShortTextHash> byInstitution_;  // likewise
 };
+
+// The list's transactions that have a valid date, ascending by date (stable).
+TransactionIndex::List datedByDate(const TransactionIndex::List& transactions);
 
 }  // namespace lorva
