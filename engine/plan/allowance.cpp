@@ -194,7 +194,7 @@ std::optional<Allowance> computeAllowance(MonthPlan& original, const std::string
   std::map<const json::object*, bool> knownBalance;
   auto hasBalance = [&](const json::object* account) {
     auto [it, fresh] = knownBalance.try_emplace(account, false);
-    if (fresh) it->second = accountBalance(plan, json::value(*account)).has_value();
+    if (fresh) it->second = accountBalance(original, json::value(*account)).has_value();
     return it->second;
   };
   if (day <= today) {
@@ -227,12 +227,14 @@ std::optional<Allowance> computeAllowance(MonthPlan& original, const std::string
   std::optional<Shortfall> gap;
   bool hasShortfall = false;
   if (day >= today && month == monthOf(today)) {
-    if (std::optional<CashForecast> forecast = cashForecast(plan, month)) {
+    // The cash view reads the plan as it stands: a scheduled debit counted as spent in the month's
+    // figures is still money that leaves the account on its day.
+    if (std::optional<CashForecast> forecast = cashForecast(original, month)) {
       double back = balanceWithout(plan, onAccounts, month) - with.balance;
       end = forecast->end + back;
-      low = lowestPoint(plan, month);
+      low = lowestPoint(original, month);
       lowValue = (low ? low->value : end) + back;
-      std::optional<Shortfall> s = shortfall(plan, month);
+      std::optional<Shortfall> s = shortfall(original, month);
       hasShortfall = s.has_value();
       if (s && s->missing - std::max(0.0, -end) > 0.005) gap = s;
       cashResult = std::min(end, lowValue);

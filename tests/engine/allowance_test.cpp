@@ -2,7 +2,9 @@
 // remaining day, the messages for each state, scheduled expenses counted as spent, and limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/api/engine.h"
 #include "engine/platform/clock.h"
@@ -216,6 +218,72 @@ TEST_F(AllowanceOps, PurchaseInAMonthAlreadyRed) {
   EXPECT_EQ(json::stringify(r.at("reasons").at(0)),
             "\"Mesmo sem a compra, um mês já fecha no vermelho (o pior é mai/25, com R$\u00a0150,00 faltando). "
             "A compra (R$\u00a050,00 no total) aumenta o que falta, mas não é ela que deixa esse mês no vermelho.\"");
+}
+
+
+// The allowance leaves today's spending out and counts scheduled expenses without copying the document.
+// Its figures must be those of documents really edited that way: today's spending is what removing
+// those lines from the document (with the unmatched scheduled debit no longer pending) adds back to
+// the month, whatever the lines touch — an envelope, a card invoice with installments, an account with
+// a typed balance.
+TEST_F(AllowanceOps, SpendingTodayIsWhatRemovingItFromTheDocumentAddsBack) {
+  const std::string document = R"({"settings":{},
+    "institutions":[{"id":"acc","name":"Conta","kind":"bank","manualBalance":3000,"manualBalanceAt":"2025-05-01"},
+                    {"id":"card","name":"Cartão Azul","kind":"card","closingDay":3,"dueDay":10}],
+    "incomes":[{"id":"s","name":"Salário","gross":4000,"deductions":[],"day":25,"payRule":"fixed","start":"2025-01"}],
+    "bills":[{"id":"r","name":"Aluguel","amount":3100,"dueDay":20,"recurrence":"monthly","start":"2025-01","categoryId":"c-moradia",
+              "paid":{"2025-04":"2025-04-20"}},
+             {"id":"m","name":"Mercado","amount":300,"noDueDay":true,"recurrence":"monthly","start":"2025-01",
+              "categoryId":"c-mercado","kind":"essential"},
+             {"id":"gym","name":"Academia","amount":100,"dueDay":25,"recurrence":"monthly","start":"2025-01",
+              "paid":{"2025-04":"2025-04-25"}}],
+    "purchases":[{"id":"tv","name":"TV","institutionId":"card","total":900,"count":3,"firstDue":"2025-04-10","billing":"due"}],
+    "transactions":[
+      {"id":"bonus","type":"income","amount":1000,"date":"2025-05-03","institutionId":"acc","description":"Bônus"},
+      {"id":"old","type":"expense","amount":280,"date":"2025-05-02","institutionId":"acc","categoryId":"c-mercado","description":"Feira"},
+      {"id":"bread","type":"expense","amount":50,"date":"2025-05-12","institutionId":"acc","categoryId":"c-lazer","description":"Padaria"},
+      {"id":"shop","type":"expense","amount":80,"date":"2025-05-12","institutionId":"card","categoryId":"c-lazer","description":"Loja"},
+      {"id":"food","type":"expense","amount":40,"date":"2025-05-12","institutionId":"acc","categoryId":"c-mercado","description":"Sacolão"},
+      {"id":"move","type":"expense","amount":30,"date":"2025-05-12","institutionId":"acc","transfer":"x","description":"Para poupança"},
+      {"id":"later","type":"expense","amount":100,"date":"2025-05-12","institutionId":"card","description":"LOJA X PARC 2/3"},
+      {"id":"slip","type":"expense","amount":70,"date":"2025-05-20","pending":true,"institutionId":"acc","description":"Boleto"},
+      {"id":"gymDebit","type":"expense","amount":100,"date":"2025-05-25","pending":true,"institutionId":"acc","description":"Academia"}]})";
+  // The month's balance of the document as edited: the scheduled slip no longer pending, some lines gone.
+  auto balanceOf = [&](const std::vector<std::string>& gone) {
+    json::value doc = json::parse(document);
+    json::array kept;
+    for (json::value& tx : doc.at("transactions").as_array()) {
+      std::string id(json::getText(tx, "id"));
+      if (id == "slip") tx.as_object()["pending"] = false;
+      if (std::find(gone.begin(), gone.end(), id) == gone.end()) kept.push_back(tx);
+    }
+    doc.as_object()["transactions"] = std::move(kept);
+    use(json::stringify(doc));
+    return json::getNumber(call("monthSummary", R"({"month":"2025-05"})"), "balance");
+  };
+  double with = balanceOf({});
+  double base = balanceOf({"bread", "shop", "food"});
+  double onAccounts = balanceOf({"bread", "food"});
+
+  use(document);
+  EXPECT_EQ(text("unmatchedScheduled", "{}"), R"(["slip"])");
+  json::value a = allowance();
+  ASSERT_TRUE(a.is_object());
+  // 50 + 80, and the 20 by which the 40 took the envelope past its 300.
+  EXPECT_DOUBLE_EQ(json::getNumber(a, "spentToday"), base - with) << json::stringify(a);
+  EXPECT_DOUBLE_EQ(base - with, 150);
+  EXPECT_DOUBLE_EQ(onAccounts - with, 70);
+
+  // By cash: 3,000 typed + 1,000 − 280 − 50 − 40 − 30 = 3,600 now; the TV's 300 (due on the 10th)
+  // leaves today, the rent's 3,100 and the scheduled slip's 70 on the 20th: 130 at the lowest, before
+  // the salary. The slip counts as spent in the month's figures and still leaves the account in the
+  // cash view. What today's spending took from the account is added back, as the month's figures
+  // count it apart.
+  json::value low = call("lowestPoint", R"({"month":"2025-05"})");
+  EXPECT_DOUBLE_EQ(json::getNumber(low, "value"), 130) << json::stringify(low);
+  EXPECT_TRUE(json::getBool(a, "byCash"));
+  EXPECT_DOUBLE_EQ(json::getNumber(a, "result"), 130 + (onAccounts - with));
+  EXPECT_EQ(json::getText(a, "lowDate"), "2025-05-20");
 }
 
 }  // namespace
