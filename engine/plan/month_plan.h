@@ -207,10 +207,10 @@ std::vector<DueAlert> dueAlerts(MonthPlan& plan);
 
 // The month's unpaid card-grouped payables that are not reminders.
 std::vector<Payable> openPayables(MonthPlan& plan, std::string_view month);
-// What is still to pay in the month: for the current month, `cashForecastDue` when the caller has one
-// (a person with an account balance, from the cash forecast); otherwise the open payables' amounts, an
-// envelope only its unspent part. Rounded to cents.
-double leftToPay(MonthPlan& plan, std::string_view month, std::optional<double> cashForecastDue = std::nullopt);
+// What is still to pay in the month: for the current month, when an account has a known balance, the
+// cash forecast's `due`; otherwise the open payables' amounts, an envelope only its unspent part.
+// Rounded to cents.
+double leftToPay(MonthPlan& plan, std::string_view month);
 
 // "Luz · mar/25" for a bill key, "Geladeira · parcela 3/10" for an installment key; nothing for
 // another or unknown key.

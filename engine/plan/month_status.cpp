@@ -6,6 +6,7 @@
 #include "engine/core/catalogue.h"
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
+#include "engine/plan/cash_forecast.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/month_plan.h"
 
@@ -71,8 +72,9 @@ std::vector<Payable> openPayables(MonthPlan& plan, std::string_view month) {
   return out;
 }
 
-double leftToPay(MonthPlan& plan, std::string_view month, std::optional<double> cashForecastDue) {
-  if (cashForecastDue && month == monthOf(plan.today())) return roundCents(*cashForecastDue);
+double leftToPay(MonthPlan& plan, std::string_view month) {
+  if (month == monthOf(plan.today()))
+    if (std::optional<CashForecast> forecast = cashForecast(plan, month)) return forecast->due;
   double left = 0;
   for (const Payable& p : openPayables(plan, month))
     left += p.envelope ? std::max(0.0, effectiveAmount(p) - p.spent.value_or(0)) : p.amount;

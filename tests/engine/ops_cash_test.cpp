@@ -66,6 +66,21 @@ TEST_F(CashOps, ShortfallBeforeTheSalary) {
   EXPECT_EQ(text("cashForecast", R"({"month":"2025-05"})"), "null");
 }
 
+// What is left to pay this month follows the cash forecast once an account has a balance (a scheduled
+// transfer leaves the account too); other months, or without a balance, it is the open payables.
+TEST_F(CashOps, LeftToPayFollowsTheCashForecast) {
+  std::string month(kTightMonth);
+  month.insert(month.rfind('}'), R"(,"transactions":[{"id":"t","type":"expense","amount":60,"date":"2025-05-20",
+      "pending":true,"institutionId":"a","description":"Pix agendado Maria"}])");
+  use(month);
+  EXPECT_EQ(text("leftToPay", R"({"month":"2025-05"})"), "860");
+  EXPECT_EQ(text("leftToPay", R"({"month":"2025-06"})"), "800");
+  std::string noBalance = month;
+  noBalance.erase(noBalance.find(R"("manualBalance":500,)"), std::string(R"("manualBalance":500,)").size());
+  use(noBalance);
+  EXPECT_EQ(text("leftToPay", R"({"month":"2025-05"})"), "800");
+}
+
 TEST_F(CashOps, WhichBalanceIsBelieved) {
   struct Row {
     const char* name;
