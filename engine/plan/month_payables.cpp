@@ -22,16 +22,6 @@ std::string occurrenceKey(std::string_view month, int n) {
   return key;
 }
 
-void copyLook(const json::value& record, Payable& p) {
-  p.categoryId = json::getString(record, "categoryId");
-  p.institutionId = json::getString(record, "institutionId");
-  p.method = json::getString(record, "method");
-  p.payer = json::getString(record, "payer");
-  p.service = json::getString(record, "service");
-  p.icon = json::getString(record, "icon");
-  p.color = json::getString(record, "color");
-}
-
 // The bank's invoice of a linked card whose due date lies in the month.
 const BankBill* bankInvoiceInMonth(PlanBook& book, const json::object& card, std::string_view month) {
   const CardCycle* cycle = book.cycle(card);

@@ -63,6 +63,9 @@ json::value toJson(const Payable& p);
 json::array toJson(const std::vector<Payable>& list);
 // A payable as toJson writes it, read tolerantly (for payables handed back by a caller).
 Payable payableFromJson(const json::value& v);
+// Copies the fields a payable shows as they are on its record (bill, purchase or payable): category,
+// institution, method, payer, service, icon, color.
+void copyLook(const json::value& record, Payable& p);
 
 // ---- Bills ----------------------------------------------------------------------------------------
 

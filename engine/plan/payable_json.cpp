@@ -59,6 +59,16 @@ json::array toJson(const std::vector<Payable>& list) {
   return out;
 }
 
+void copyLook(const json::value& v, Payable& p) {
+  p.categoryId = json::getString(v, "categoryId");
+  p.institutionId = json::getString(v, "institutionId");
+  p.method = json::getString(v, "method");
+  p.payer = json::getString(v, "payer");
+  p.service = json::getString(v, "service");
+  p.icon = json::getString(v, "icon");
+  p.color = json::getString(v, "color");
+}
+
 Payable payableFromJson(const json::value& v) {
   Payable p;
   p.key = json::getString(v, "key");
@@ -79,13 +89,7 @@ Payable payableFromJson(const json::value& v) {
   p.paid = json::isTrue(v, "paid");
   p.paidBy = optText(v, "paidBy");
   p.settledBy = optText(v, "settledBy");
-  p.categoryId = json::getString(v, "categoryId");
-  p.institutionId = json::getString(v, "institutionId");
-  p.method = json::getString(v, "method");
-  p.payer = json::getString(v, "payer");
-  p.service = json::getString(v, "service");
-  p.icon = json::getString(v, "icon");
-  p.color = json::getString(v, "color");
+  copyLook(v, p);
   p.progress = optText(v, "progress");
   p.cardId = optText(v, "cardId");
   p.autoPaid = json::isTrue(v, "auto");
