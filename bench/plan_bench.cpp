@@ -7,6 +7,7 @@
 #include "engine/plan/invoices.h"
 #include "engine/plan/month_plan.h"
 #include "engine/plan/plan_book.h"
+#include "engine/plan/purchase_simulation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,5 +112,19 @@ void BM_MonthPlanAndAllowanceCached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MonthPlanAndAllowanceCached)->Unit(benchmark::kMicrosecond);
+
+// "Posso parcelar?" asked again and again of one kept plan, as the form does while the person types:
+// ten installments on no card, with routine spending reserved.
+void BM_SimulatePurchaseOnAKeptPlan(benchmark::State& state) {
+  PlanBook book(household(), kToday);
+  MonthPlan plan(book);
+  PurchaseInput in;
+  in.count = 10;
+  in.total = 3000;
+  in.name = "TV";
+  simulatePurchase(plan, in);
+  for (auto _ : state) benchmark::DoNotOptimize(simulatePurchase(plan, in));
+}
+BENCHMARK(BM_SimulatePurchaseOnAKeptPlan)->Unit(benchmark::kMillisecond);
 
 }  // namespace

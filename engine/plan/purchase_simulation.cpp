@@ -89,23 +89,15 @@ json::value simulatePurchase(MonthPlan& plan, const PurchaseInput& in) {
     purchase["billing"] = "due";
   }
 
+  // The purchase only adds its installments to the months they fall in (they are no planned saving,
+  // no envelope and no reminder), so a month's balance with it is the balance without it, less them.
   MonthPlan& counted = countedPlan(plan);
-  json::value simulated = withScheduledCounted(plan);
-  if (simulated.is_object()) {
-    json::value& list = simulated.get_object()["purchases"];
-    if (!list.is_array()) list = json::array();
-    list.get_array().push_back(purchase);
-  }
-  PlanBook simBook(simulated, today);
-  MonthPlan simPlan(simBook);
-  const json::object& simPurchase = json::getArray(simulated, "purchases").back().get_object();
-
   std::map<std::string, SimMonth> byMonth;
   for (int i = 0; i < count; ++i) {
-    std::string due = installmentDueDate(simPurchase, i, simBook);
+    std::string due = installmentDueDate(purchase, i, plan.book());
     SimMonth& m = byMonth[monthOf(due)];
     if (m.ym.empty()) m.ym = monthOf(due), m.due = due;
-    m.installment += installmentValue(simPurchase, i);
+    m.installment += installmentValue(purchase, i);
   }
   std::string purchaseMonth = monthOf(date);
   double average = routineAverage(plan, purchaseMonth, purchaseMonth).monthly;
@@ -114,7 +106,7 @@ json::value simulatePurchase(MonthPlan& plan, const PurchaseInput& in) {
   for (auto& [ym, m] : byMonth) {
     m.installment = roundCents(m.installment);
     m.before = counted.summary(ym).balance;
-    m.after = simPlan.summary(ym).balance;
+    m.after = roundCents(m.before - m.installment);
     if (ym >= purchaseMonth) m.reserve = std::max(0.0, average - routineSpending(plan, ym));
     months.push_back(m);
   }
@@ -199,7 +191,7 @@ json::value simulatePurchase(MonthPlan& plan, const PurchaseInput& in) {
                                        {"after", roundCents(m.after - reserve)}});
   }
   return json::object{{"purchase", purchase},
-                      {"installment", installmentValue(simPurchase, 0)},
+                      {"installment", installmentValue(purchase, 0)},
                       {"total", total},
                       {"months", std::move(shownMonths)},
                       {"verdict", verdict},

@@ -220,6 +220,28 @@ TEST_F(AllowanceOps, PurchaseInAMonthAlreadyRed) {
             "A compra (R$\u00a050,00 no total) aumenta o que falta, mas não é ela que deixa esse mês no vermelho.\"");
 }
 
+// A simulated purchase is never written into a copy of the document: each month's "after" must still
+// be the month's balance once the purchase is really recorded — here on a card whose cycle puts the
+// first installment in the next month's invoice, beside the card's own installment plan and an envelope.
+TEST_F(AllowanceOps, SimulatedMonthsMatchThePurchaseRecorded) {
+  use(month900(R"({"id":"food","type":"expense","amount":350,"date":"2025-06-03","institutionId":"k","categoryId":"c-mercado"})",
+               R"({"spendCushion":0},
+      "institutions":[{"id":"k","kind":"card","name":"Cartão","limit":9000,"closingDay":3,"dueDay":10}],
+      "purchases":[{"id":"tv","name":"TV","institutionId":"k","total":900,"count":3,"firstDue":"2025-05-20","billing":"charge"}])"));
+  call("upsert", R"({"collection":"bills","record":{"id":"m","name":"Mercado","amount":300,"noDueDay":true,
+      "recurrence":"monthly","start":"2025-01","categoryId":"c-mercado","kind":"essential"}})");
+  json::value r = call("simulatePurchase", R"({"input":{"count":5,"total":1000.05,"cardId":"k","name":"Sofá","withSpending":false}})");
+  json::array months = r.at("months").as_array();
+  ASSERT_EQ(months.size(), 5u) << json::stringify(r);
+  EXPECT_EQ(json::getText(months[0], "due"), "2025-06-10");
+
+  json::object record = r.at("purchase").as_object();
+  call("upsert", json::stringify(json::object{{"collection", "purchases"}, {"record", record}}));
+  for (const json::value& m : months) {
+    json::value summary = engine_->call("monthSummary", json::object{{"month", m.at("ym")}});
+    EXPECT_DOUBLE_EQ(json::getNumber(m, "after"), json::getNumber(summary, "balance")) << json::stringify(m);
+  }
+}
 
 // The allowance leaves today's spending out and counts scheduled expenses without copying the document.
 // Its figures must be those of documents really edited that way: today's spending is what removing
