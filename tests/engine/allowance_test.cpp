@@ -8,36 +8,20 @@
 
 #include "engine/api/engine.h"
 #include "engine/platform/clock.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/engine_fixture.h"
 
 namespace lorva {
 namespace {
 
-class AllowanceOps : public ::testing::Test {
+class AllowanceOps : public testing::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineOptions options;
-    options.dataDir = dir_.path();
-    clock_ = std::make_shared<FixedClock>(*parseLocalTime("2025-05-12T12:00"));
-    options.clock = clock_;
-    engine_ = std::make_unique<Engine>(options);
-  }
-  void use(const std::string& document, const char* today = "2025-05-12") {
-    clock_->set(*parseLocalTime(std::string(today) + "T12:00"));
-    call("replaceData", "{\"document\":" + document + "}");
-  }
-  json::value call(std::string_view op, std::string_view args) { return engine_->call(op, json::parse(args)); }
-  std::string text(std::string_view op, std::string_view args) { return json::stringify(call(op, args)); }
+  AllowanceOps() : EngineFixture("2025-05-12") {}
   json::value allowance() { return call("dailyAllowance", "{}"); }
   std::string message(const json::value& a, bool shortForm) {
     json::object args{{"allowance", a}, {"short", shortForm}};
     json::value m = engine_->call("allowanceMessage", args);
     return std::string(json::getText(m, "title")) + " | " + std::string(json::getText(m, "body"));
   }
-
-  testing::TempDir dir_;
-  std::shared_ptr<FixedClock> clock_;
-  std::unique_ptr<Engine> engine_;
 };
 
 // An extra income of 4,000 received this month and rent of 3,100: the month closes at 900.

@@ -10,30 +10,14 @@
 #include "engine/api/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/engine_fixture.h"
 
 namespace lorva {
 namespace {
 
-class MonthFigures : public ::testing::Test {
+class MonthFigures : public testing::EngineFixture {
  protected:
-  void SetUp() override {
-    EngineOptions options;
-    options.dataDir = dir_.path();
-    clock_ = std::make_shared<FixedClock>(*parseLocalTime("2025-03-15T12:00"));
-    options.clock = clock_;
-    engine_ = std::make_unique<Engine>(options);
-  }
-  void use(const std::string& document, const char* today) {
-    clock_->set(*parseLocalTime(std::string(today) + "T12:00"));
-    call("replaceData", "{\"document\":" + document + "}");
-  }
-  json::value call(std::string_view op, std::string_view args) { return engine_->call(op, json::parse(args)); }
-  std::string text(std::string_view op, std::string_view args) { return json::stringify(call(op, args)); }
-
-  testing::TempDir dir_;
-  std::shared_ptr<FixedClock> clock_;
-  std::unique_ptr<Engine> engine_;
+  MonthFigures() : EngineFixture("2025-03-15") {}
 };
 
 // Card "c" closes on the 3rd and is due on the 10th, so March's invoice gathers 4 February to 3 March.

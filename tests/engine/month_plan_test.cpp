@@ -1,9 +1,7 @@
 // The month plan through its operations on a real engine: payables, envelopes, savings, counting,
 // card invoices, marking paid and due alerts. Today is 2025-03-15 unless a case says otherwise.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "engine/api/engine.h"
@@ -11,35 +9,23 @@
 #include "engine/core/store.h"
 #include "engine/platform/clock.h"
 
+#include "tests/support/engine_fixture.h"
+
 namespace lorva {
 namespace {
 
-class MonthPlanOps : public ::testing::Test {
+class MonthPlanOps : public testing::EngineFixture {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("lorva-month-test-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    clock_ = std::make_shared<FixedClock>(*parseLocalTime("2025-03-15T12:00"));
-    EngineOptions options;
-    options.dataDir = dir_.string();
-    options.clock = clock_;
-    engine_ = std::make_unique<Engine>(options);
-  }
-  void TearDown() override {
-    engine_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  MonthPlanOps() : EngineFixture("2025-03-15") {}
+  // Replaces the data without moving the clock.
   void load(std::string_view doc) {
     json::object args{{"document", json::parse(doc)}};
     engine_->call("replaceData", args);
   }
-  json::value call(std::string_view op, std::string_view args = "{}") { return engine_->call(op, json::parse(args)); }
   json::array payables(const char* month) {
     json::value v = call("monthPayables", std::string(R"({"month":")") + month + "\"}");
     return v.as_array();
   }
-  const json::value& doc() { return engine_->store().data(); }
   static const json::value& find(const json::array& list, std::string_view key) {
     for (const json::value& p : list)
       if (json::getText(p, "key") == key) return p;
@@ -47,10 +33,6 @@ class MonthPlanOps : public ::testing::Test {
     ADD_FAILURE() << "no payable " << key;
     return none;
   }
-
-  std::filesystem::path dir_;
-  std::shared_ptr<FixedClock> clock_;
-  std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(MonthPlanOps, BillOccurrencesAndProgress) {

@@ -1,43 +1,28 @@
 // The card and installment operations as the fronts call them: records by id or by value, the engine's
 // document and today, argument errors, and a cached result following a change of the document.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "engine/api/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 
+#include "tests/support/engine_fixture.h"
+
 namespace lorva {
 namespace {
 
-class CardOps : public ::testing::Test {
+class CardOps : public testing::EngineFixture {
  protected:
+  CardOps() : EngineFixture("2025-01-20") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("lorva-card-ops-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    EngineOptions options;
-    options.dataDir = dir_.string();
-    clock_ = std::make_shared<FixedClock>(*parseLocalTime("2025-01-20T12:00"));
-    options.clock = clock_;
-    engine_ = std::make_unique<Engine>(options);
-    call("replaceData", R"({"document":{"institutions":[
+    EngineFixture::SetUp();
+    use(R"({"institutions":[
       {"id":"k","kind":"card","name":"Laranja · cartão","closingDay":25,"dueDay":5}],
       "purchases":[{"id":"p","institutionId":"k","total":100,"count":3,"firstDue":"2025-01-26","billing":"charge"}],
-      "transactions":[{"id":"t","type":"expense","institutionId":"k","date":"2025-01-10","amount":40}]}})");
+      "transactions":[{"id":"t","type":"expense","institutionId":"k","date":"2025-01-10","amount":40}]})");
   }
-  void TearDown() override {
-    engine_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-  json::value call(std::string_view op, std::string_view args) { return engine_->call(op, json::parse(args)); }
-  std::string text(std::string_view op, std::string_view args) { return json::stringify(call(op, args)); }
-
-  std::filesystem::path dir_;
-  std::shared_ptr<FixedClock> clock_;
-  std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(CardOps, ArgumentsAndResults) {

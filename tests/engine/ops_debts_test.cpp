@@ -7,30 +7,23 @@
 #include "engine/api/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/engine_fixture.h"
 
 namespace lorva {
 namespace {
 
-class DebtOps : public ::testing::Test {
+class DebtOps : public testing::EngineFixture {
  protected:
+  DebtOps() : EngineFixture("2025-04-20") {}
   void SetUp() override {
-    EngineOptions options;
-    options.dataDir = dir_.path();
-    options.clock = std::make_shared<FixedClock>(*parseLocalTime("2025-04-20T12:00"));
-    engine_ = std::make_unique<Engine>(options);
-    call("replaceData", R"({"document":{
+    EngineFixture::SetUp();
+    use(R"({
       "bills":[{"id":"b","name":"Parcela: Carro","recurrence":"monthly","start":"2025-01","end":"2025-12",
                 "amount":500,"paid":{"2025-01":"2025-01-10"}}],
       "debts":[{"id":"d","name":"Carro","billId":"b","balance":10000,"minPayment":500,"installmentsLeft":24,
                 "totalInstallments":12,"firstDue":"2025-01","dueDay":10,"contractAmount":5000,"monthlyRate":2},
-               {"id":"e","name":"Ana","creditor":"Ana","balance":300,"minPayment":100}]}})");
+               {"id":"e","name":"Ana","creditor":"Ana","balance":300,"minPayment":100}]})");
   }
-  json::value call(std::string_view op, std::string_view args) { return engine_->call(op, json::parse(args)); }
-  std::string text(std::string_view op, std::string_view args) { return json::stringify(call(op, args)); }
-
-  testing::TempDir dir_;
-  std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(DebtOps, ArgumentsAndResults) {
