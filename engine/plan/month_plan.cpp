@@ -11,7 +11,8 @@
 namespace lorva {
 
 // What a variant shares with the plan it varies: readings of the document's links that neither counting
-// a scheduled expense nor leaving out plain spending can change.
+// a scheduled expense nor leaving out plain spending can change. Always read from the book's
+// transactions, so the answers do not depend on which plan asked first.
 struct MonthPlan::Links {
   std::optional<LiveLinks> live;
   std::optional<CardForBill> cardForBill;
@@ -65,7 +66,7 @@ const json::object* MonthPlan::cardForBill(const json::value& bill) {
 std::optional<std::string> MonthPlan::settledBy(std::string_view key) {
   if (!links_->settled) {
     links_->settled.emplace();
-    for (const TxFacts* tx : transactions().all())
+    for (const TxFacts* tx : book_.transactions().all())
       if (!tx->settles.empty()) (*links_->settled)[tx->settles] = tx->id;
   }
   auto it = links_->settled->find(key);
@@ -90,7 +91,7 @@ std::string_view MonthPlan::categoryGroup(std::string_view categoryId) {
 }
 
 const std::unordered_set<std::string>& MonthPlan::reserveMatches() {
-  if (!links_->reserve) links_->reserve = lorva::reserveMatches(document(), transactions());
+  if (!links_->reserve) links_->reserve = lorva::reserveMatches(document(), book_.transactions());
   return *links_->reserve;
 }
 
