@@ -203,13 +203,13 @@ double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
   Window window(account, plan.today());
   if (!window.valid()) return 0;
   std::string_view id = json::getText(account, "id");
+  if (id.empty()) return 0;
   double delta = 0;
   // Only a statement line within 10 days of a marked payment can stand for it, and marked payments are
   // never older than the typed balance: older lines need not be kept (years of them, on a real account).
   const std::string earliest = addDays(window.since(), -10);
   const std::uint32_t earliestKey = dateKey(earliest);
   std::vector<const TxFacts*> unlinked;
-  if (id.empty()) return 0;
   for (const TxFacts* tx : plan.transactions().ofInstitution(id)) {
     if (!tx->isTrue(TxFlag::gone) && window.isNew(*tx)) {
       if (tx->isIncome()) delta += tx->amount;
@@ -229,7 +229,7 @@ double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
     for (size_t i = 0; i < unlinked.size(); ++i) {
       const TxFacts& tx = *unlinked[i];
       std::string_view date = dayPart(tx.date);
-      if (used[i] || !isDateText(date) || (tx.isIncome()) != m.income ||
+      if (used[i] || !isDateText(date) || tx.isIncome() != m.income ||
           tx.isTrue(TxFlag::cardPayment) != m.cardPayment || std::abs(tx.amount - m.amount) > std::max(0.5, m.amount * 0.02))
         continue;
       int days = std::abs(daysBetween(date, m.date));
