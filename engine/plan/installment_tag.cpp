@@ -69,6 +69,15 @@ struct Match {
   InstallmentTag tag;
 };
 
+// "a / b" ending at p: the tag's numbers, and where "a" starts.
+bool fractionEndingAt(Text s, size_t p, Match& m, size_t& start) {
+  if (!numberEndingAt(s, p, start, m.tag.count)) return false;
+  p = skipSpaceBack(s, start);
+  if (p == 0 || s[p - 1] != '/') return false;
+  p = skipSpaceBack(s, p - 1);
+  return numberEndingAt(s, p, start, m.tag.current);
+}
+
 // "( a / b )" followed only by white space.
 std::optional<Match> parenthesisedAtEnd(Text s) {
   size_t p = skipSpaceBack(s, s.size());
@@ -76,11 +85,7 @@ std::optional<Match> parenthesisedAtEnd(Text s) {
   p = skipSpaceBack(s, p - 1);
   Match m;
   size_t start;
-  if (!numberEndingAt(s, p, start, m.tag.count)) return std::nullopt;
-  p = skipSpaceBack(s, start);
-  if (p == 0 || s[p - 1] != '/') return std::nullopt;
-  p = skipSpaceBack(s, p - 1);
-  if (!numberEndingAt(s, p, start, m.tag.current)) return std::nullopt;
+  if (!fractionEndingAt(s, p, m, start)) return std::nullopt;
   p = skipSpaceBack(s, start);
   if (p == 0 || s[p - 1] != '(') return std::nullopt;
   m.start = p - 1;
@@ -93,11 +98,7 @@ std::optional<Match> bareAtEnd(Text s) {
   if (p > 0 && s[p - 1] == ')') --p;
   Match m;
   size_t start;
-  if (!numberEndingAt(s, p, start, m.tag.count)) return std::nullopt;
-  p = skipSpaceBack(s, start);
-  if (p == 0 || s[p - 1] != '/') return std::nullopt;
-  p = skipSpaceBack(s, p - 1);
-  if (!numberEndingAt(s, p, start, m.tag.current)) return std::nullopt;
+  if (!fractionEndingAt(s, p, m, start)) return std::nullopt;
   if (start > 0 && isWordChar(s[start - 1])) return std::nullopt;  // \b before the digits
   if (start > 0 && s[start - 1] == '(') --start;
   m.start = skipSpaceBack(s, start);
