@@ -1,9 +1,9 @@
 // Load, serialise and edit a large household document through the real store and SQLite file.
 #include "bench/household.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/database.h"
-#include "engine/platform/database_document.h"
+#include "engine/runtime/database_document.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -36,7 +36,7 @@ Fixture& fixture() {
 }
 
 FixedClock clock_(1797242400000);
-api::EventBus events_;
+EventBus events_;
 
 struct Opened {
   std::unique_ptr<Database> db;

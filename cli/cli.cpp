@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/registry.h"
 #include "engine/core/errors.h"
 #include "server/serve_main.h"
@@ -88,7 +88,7 @@ int callCommand(const Options& o) {
     args = std::move(*parsed);
   }
   Engine engine(engineOptions(o));
-  json::value result = engine.call(o.positional[0], args);
+  json::value result = api::call(engine, o.positional[0], args);
   std::cout << json::stringify(result) << '\n';
   return 0;
 }

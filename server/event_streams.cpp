@@ -15,7 +15,7 @@ constexpr std::string_view kKeepAlive = ": \n\n";
 
 }  // namespace
 
-std::string formatEvent(const api::Event& event) {
+std::string formatEvent(const Event& event) {
   std::string text = "event: ";
   for (char c : event.name) {
     if (c != '\n' && c != '\r') text += c;
@@ -57,13 +57,13 @@ struct EventStreams::Stream::Queue {
   }
 };
 
-EventStreams::EventStreams(api::EventBus& bus) : bus_(bus) {}
+EventStreams::EventStreams(EventBus& bus) : bus_(bus) {}
 
 EventStreams::~EventStreams() { closeAll(); }
 
 std::shared_ptr<EventStreams::Stream> EventStreams::open() {
   auto queue = std::make_shared<Stream::Queue>();
-  int subscription = bus_.subscribe([queue](const api::Event& event) { queue->push(formatEvent(event)); });
+  int subscription = bus_.subscribe([queue](const Event& event) { queue->push(formatEvent(event)); });
   std::shared_ptr<Stream> stream(new Stream(*this, queue, subscription));
   std::lock_guard lock(mutex_);
   streams_.insert(stream.get());

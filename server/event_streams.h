@@ -5,7 +5,7 @@
 // An EventStreams and its streams are safe to share between threads.
 #pragma once
 
-#include "engine/api/events.h"
+#include "engine/runtime/events.h"
 
 #include <chrono>
 #include <cstddef>
@@ -17,14 +17,14 @@
 namespace lorva::server {
 
 // The text of one event on the wire. Line breaks in the name are dropped so it stays one field.
-std::string formatEvent(const api::Event& event);
+std::string formatEvent(const Event& event);
 
 class EventStreams {
  public:
   class Stream;
 
   // `bus` must outlive this object and every stream it opened.
-  explicit EventStreams(api::EventBus& bus);
+  explicit EventStreams(EventBus& bus);
   ~EventStreams();
   EventStreams(const EventStreams&) = delete;
   EventStreams& operator=(const EventStreams&) = delete;
@@ -43,7 +43,7 @@ class EventStreams {
   friend class Stream;
   void forget(Stream* stream);
 
-  api::EventBus& bus_;
+  EventBus& bus_;
   mutable std::mutex mutex_;
   std::set<Stream*> streams_;
   bool closed_ = false;

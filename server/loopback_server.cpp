@@ -69,7 +69,7 @@ std::optional<std::string> header(const httplib::Request& req, const char* name)
 }  // namespace
 
 struct LoopbackServer::Impl {
-  Impl(CallFunction call, api::EventBus& bus) : call(std::move(call)), streams(bus) {}
+  Impl(CallFunction call, EventBus& bus) : call(std::move(call)), streams(bus) {}
 
   httplib::Server::HandlerResponse check(const httplib::Request& req, httplib::Response& res);
   void serveEvents(httplib::Response& res);
@@ -190,7 +190,7 @@ void LoopbackServer::Impl::bind(int requested) {
   }
 }
 
-LoopbackServer::LoopbackServer(CallFunction call, api::EventBus& events, int port)
+LoopbackServer::LoopbackServer(CallFunction call, EventBus& events, int port)
     : impl_(std::make_unique<Impl>(std::move(call), events)) {
   impl_->configure();
   impl_->bind(port);

@@ -12,7 +12,7 @@
 // All methods may be called from any thread; the server serves on its own threads.
 #pragma once
 
-#include "engine/api/events.h"
+#include "engine/runtime/events.h"
 #include "server/call_reply.h"
 
 #include <cstddef>
@@ -31,7 +31,7 @@ class LoopbackServer {
   // `call` runs operations (from several threads at once); `events` feeds /api/events.
   // Both must outlive the server. Throws UserError when the port cannot be opened or is not
   // in 0…65535.
-  LoopbackServer(CallFunction call, api::EventBus& events, int port = 0);
+  LoopbackServer(CallFunction call, EventBus& events, int port = 0);
   // The same over a whole engine, which must outlive the server.
   LoopbackServer(Engine& engine, int port = 0);
 

@@ -1,6 +1,6 @@
 #include "engine/api/background_jobs.h"
 
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/sync/scheduler.h"
 
 namespace lorva {

@@ -2,7 +2,7 @@
 // on the engine's document and today. An `allowance` argument is an allowance as dailyAllowance
 // returns it; a `shortfall` one as shortfall returns it.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"

@@ -1,4 +1,4 @@
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 
 namespace lorva::api {

@@ -1,13 +1,13 @@
 // Operations over card cycles and invoices: argument checks, then the functions of engine/plan. Record
 // arguments (`card`, `item`) are the record or its id; the document and today are the engine's.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/integer_args.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/plan/card_cycle.h"
 #include "engine/plan/invoices.h"
 

@@ -1,11 +1,11 @@
 // Operations of account balances and the cash forecast: argument checks, then engine/plan's functions
 // on the engine's document and today. `account` is the record or its id.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/plan/balances.h"
 #include "engine/plan/cash_forecast.h"
 

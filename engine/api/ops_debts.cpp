@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/plan/debt_rates.h"
 #include "engine/plan/debts.h"
 #include "engine/plan/loans.h"

@@ -1,9 +1,9 @@
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/secrets.h"
 
 namespace lorva::api {

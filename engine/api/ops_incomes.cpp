@@ -1,11 +1,11 @@
 // Operations over registered incomes and the 13th salary: the computations of engine/plan/incomes.h and
 // thirteenth.h on the engine's document and today, and the write that keeps the 13th records in step.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/integer_args.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/record_args.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/plan/incomes.h"
 #include "engine/plan/thirteenth.h"
 

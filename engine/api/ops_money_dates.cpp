@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/integer_args.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/dates.h"

@@ -2,13 +2,12 @@
 // (`transaction`, `bill`) are the record or its id; `payable` is a payable as monthPayables answers it
 // (its key is what counts for togglePayable); the document and today are the engine's.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
-#include "engine/api/store_guard.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/plan/counting.h"
 #include "engine/plan/month_plan.h"
 
@@ -124,7 +123,6 @@ void registerMonthOps(Registry& r) {
     std::string key = v.is_string() ? std::string(v.get_string()) : payableArg(a).key;
     std::optional<std::string> month;
     if (a.contains("month") && !a.at("month").is_null()) month = argMonth(a, "month");
-    requireWritable(e.store());
     ToggleResult result = togglePayable(e.store(), key, today(e), month);
     return json::object{{"changed", result.changed}, {"refused", textOrNull(result.refused)}};
   });

@@ -1,12 +1,12 @@
 // Operations over the bank and service catalogues and the text matching built on them: service
 // detection, bank mentions, card-payment texts and the linked card a card-invoice bill stands for.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/record_args.h"
 #include "engine/core/banks.h"
 #include "engine/core/services.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/plan/card_text.h"
 
 namespace lorva::api {

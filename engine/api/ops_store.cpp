@@ -1,9 +1,8 @@
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
-#include "engine/api/store_guard.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -12,51 +11,36 @@ json::value revisionOf(Engine& e) { return json::object{{"rev", e.store().revisi
 
 }  // namespace
 
-void requireWritable(const Store& store) {
-  if (store.hydrationError())
-    throw UserError("Os dados deste aparelho não puderam ser abertos; nada é gravado até o Lorva ser aberto de novo.");
-  if (store.readOnly())
-    throw UserError("Este documento foi aberto somente para leitura; nada foi alterado.");
-}
-
 void registerStoreOps(Registry& r) {
   r.add("upsert", {"collection", "record", "silent"}, [](Engine& e, const json::object& a) {
-    requireWritable(e.store());
     e.store().upsert(argText(a, "collection"), argObject(a, "record"), optBool(a, "silent", false));
     return revisionOf(e);
   });
   r.add("upsertMany", {"collection", "records", "silent"}, [](Engine& e, const json::object& a) {
-    requireWritable(e.store());
     e.store().upsertMany(argText(a, "collection"), argArray(a, "records"), optBool(a, "silent", false));
     return revisionOf(e);
   });
   r.add("remove", {"collection", "id"}, [](Engine& e, const json::object& a) {
-    requireWritable(e.store());
     e.store().remove(argText(a, "collection"), argText(a, "id"));
     return revisionOf(e);
   });
   r.add("setSettings", {"patch", "silent"}, [](Engine& e, const json::object& a) {
-    requireWritable(e.store());
     e.store().setSettings(argObject(a, "patch"), optBool(a, "silent", false));
     return revisionOf(e);
   });
   r.add("saveDalviChat", {"chat"}, [](Engine& e, const json::object& a) {
-    requireWritable(e.store());
     e.store().saveDalviChat(argObject(a, "chat"));
     return revisionOf(e);
   });
   r.add("removeDalviChat", {"id"}, [](Engine& e, const json::object& a) {
-    requireWritable(e.store());
     e.store().removeDalviChat(argText(a, "id"));
     return revisionOf(e);
   });
   r.add("replaceData", {"document"}, [](Engine& e, const json::object& a) {
-    requireWritable(e.store());
     e.store().replaceData(argObject(a, "document"));
     return revisionOf(e);
   });
   r.add("resetAll", {}, [](Engine& e, const json::object&) {
-    requireWritable(e.store());
     e.store().resetAll();
     return revisionOf(e);
   });

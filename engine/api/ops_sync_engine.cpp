@@ -2,12 +2,11 @@
 // holds them). Those that reach the network or derive keys run off the store thread and take the
 // engine-wide synchronisation lock.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
-#include "engine/api/store_guard.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/sync/compare.h"
 #include "engine/sync/sync_engine.h"
 
@@ -63,13 +62,13 @@ void registerSyncEngineOps(Registry& r) {
   });
   r.addOffStore("pull", {"force"}, [](Engine& e, const json::object& a) -> json::value {
     auto lock = sync::syncLock(e);
-    e.onStore([&] { requireWritable(e.store()); });
+    e.onStore([&] { e.store().requireWritable(); });
     return pullResult(sync::pull(e, requireTarget(e), optBool(a, "force", false)));
   });
   // Without `sha`, the remote file's current version is stated.
   r.addOffStore("push", {"sha", "newUpdatedAt"}, [](Engine& e, const json::object& a) -> json::value {
     auto lock = sync::syncLock(e);
-    e.onStore([&] { requireWritable(e.store()); });
+    e.onStore([&] { e.store().requireWritable(); });
     auto t = requireTarget(e);
     std::optional<std::string> sha = optText(a, "sha");
     if (!sha) sha = sync::readRemote(e, t).sha;
@@ -77,11 +76,11 @@ void registerSyncEngineOps(Registry& r) {
     return json::value("pushed");
   });
   r.addOffStore("syncNow", {}, [](Engine& e, const json::object&) -> json::value {
-    e.onStore([&] { requireWritable(e.store()); });
+    e.onStore([&] { e.store().requireWritable(); });
     return json::value(sync::syncNow(e));
   });
   r.addOffStore("keepVersion", {"which"}, [](Engine& e, const json::object& a) -> json::value {
-    e.onStore([&] { requireWritable(e.store()); });
+    e.onStore([&] { e.store().requireWritable(); });
     return json::object{{"message", sync::keepVersion(e, argText(a, "which"))}};
   });
   r.addOffStore("reencryptRemote", {"oldPassword", "newPassword"}, [](Engine& e, const json::object& a) -> json::value {
@@ -91,7 +90,7 @@ void registerSyncEngineOps(Registry& r) {
   });
   r.addOffStore("downloadAllAttachments", {}, [](Engine& e, const json::object&) -> json::value {
     auto lock = sync::syncLock(e);
-    e.onStore([&] { requireWritable(e.store()); });
+    e.onStore([&] { e.store().requireWritable(); });
     sync::downloadAllAttachments(e, requireTarget(e));
     return json::value(true);
   });

@@ -2,10 +2,10 @@
 // keys, so they run off the store thread; the payload operations read the document and the secrets
 // and run on it. Bytes travel as base64 text.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/sync/base64.h"
 #include "engine/sync/envelope.h"
 #include "engine/sync/payload.h"

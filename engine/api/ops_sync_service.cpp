@@ -1,7 +1,7 @@
 // Operations of the maker's-server conventions. They wait on the network, so they run off the store
 // thread.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/sync/service.h"
 

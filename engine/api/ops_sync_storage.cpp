@@ -1,10 +1,10 @@
 // Operations of the storage backends: the current target (without its token or password: those never
 // leave the engine), attachment paths and the repository check.
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/config.h"
 #include "engine/sync/github.h"
 #include "engine/sync/service.h"

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/api/record_args.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {

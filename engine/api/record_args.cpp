@@ -1,10 +1,10 @@
 #include "engine/api/record_args.h"
 
 #include "engine/api/args.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 

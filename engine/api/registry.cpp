@@ -2,6 +2,7 @@
 
 #include "engine/api/op_groups.h"
 #include "engine/core/errors.h"
+#include "engine/runtime/engine.h"
 
 namespace lorva::api {
 
@@ -50,7 +51,8 @@ json::value call(Engine& engine, std::string_view name, const json::value& args)
   const Operation* op = operations().find(name);
   if (!op) throw UserError("Operação desconhecida: " + std::string(name) + ".");
   if (!args.is_object()) throw UserError("Os argumentos devem ser um objeto JSON.");
-  return op->run(engine, args.get_object());
+  if (op->offStore) return op->run(engine, args.get_object());
+  return engine.onStore([&] { return op->run(engine, args.get_object()); });
 }
 
 }  // namespace lorva::api

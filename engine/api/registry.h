@@ -42,7 +42,8 @@ class Registry {
 // Every operation of the program.
 const Registry& operations();
 
-// Runs one operation: unknown names and bad arguments throw UserError.
+// Runs one operation and returns its result; unknown names and bad arguments throw UserError. Most run
+// on the engine's store thread; those registered off the store run on the caller's thread. Any thread.
 json::value call(Engine& engine, std::string_view name, const json::value& args);
 
 }  // namespace lorva::api

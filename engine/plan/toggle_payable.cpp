@@ -6,7 +6,7 @@
 #include "engine/core/dates.h"
 #include "engine/core/errors.h"
 #include "engine/core/money.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/month_plan.h"
 #include "engine/plan/savings_moves.h"

@@ -1,5 +1,5 @@
 // The two backends behind RemoteStore: GitHub, and the account's file store on the maker's server.
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/config.h"
 #include "engine/sync/base64.h"

@@ -1,9 +1,9 @@
 #include "engine/sync/scheduler.h"
 
-#include "engine/api/engine.h"
-#include "engine/api/events.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/events.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/sync/compare.h"
 #include "engine/sync/storage.h"
 #include "engine/sync/sync_engine.h"
@@ -29,7 +29,7 @@ bool touchesRecords(const json::value& data) {
 
 SyncScheduler::SyncScheduler(Engine& engine) : engine_(engine) {
   // Runs on the store thread, inside the change: read what is needed and return at once.
-  subscription_ = engine_.events().subscribe([this](const api::Event& event) {
+  subscription_ = engine_.events().subscribe([this](const Event& event) {
     if (event.name != "changed") return;
     // No fingerprint here: it would hold the store thread; the run checks it on a copy.
     bool records = touchesRecords(event.data);

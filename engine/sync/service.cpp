@@ -1,6 +1,6 @@
 #include "engine/sync/service.h"
 
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/http.h"
 #include "engine/platform/secrets.h"

@@ -1,10 +1,9 @@
 #include "engine/sync/switch_storage.h"
 
-#include "engine/api/engine.h"
-#include "engine/api/events.h"
-#include "engine/api/store_guard.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/events.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/config.h"
 #include "engine/platform/secrets.h"
@@ -176,7 +175,7 @@ bool holdsData(const json::value& document) {
 
 json::value switchStorage(Engine& e, const std::string& kind, const std::optional<GithubForm>& form) {
   if (kind != "local" && kind != "github" && kind != "lorva") throw UserError("Armazenamento desconhecido: " + kind + ".");
-  e.onStore([&] { api::requireWritable(e.store()); });
+  e.onStore([&] { e.store().requireWritable(); });
   auto lock = syncLock(e);
   Saved saved = saveState(e);
   try {

@@ -1,10 +1,9 @@
 #include "engine/sync/sync_engine.h"
 
-#include "engine/api/engine.h"
-#include "engine/api/store_guard.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/config.h"
 #include "engine/platform/database.h"
@@ -179,7 +178,7 @@ PullResult pull(Engine& e, const ResolvedTarget& t, bool force) {
       }
       e.onStore([&] {
         if (e.store().replacementCount() != gen0) throw UserError(kReplacedDuringSync);
-        api::requireWritable(e.store());
+        e.store().requireWritable();
         recordSyncState(e, base, hash);
       });
     }
@@ -199,7 +198,7 @@ PullResult pull(Engine& e, const ResolvedTarget& t, bool force) {
   e.onStore([&] {
     if (e.store().replacementCount() != gen0 || e.store().revision() != local.revision)
       throw UserError(kChangedDuringSync);
-    api::requireWritable(e.store());
+    e.store().requireWritable();
     e.store().replaceData(std::move(next));
     // Only once the document is in place: a failed apply leaves the secrets untouched.
     storeSyncedSecrets(copy.remote->secrets, false, e.secrets());

@@ -5,7 +5,7 @@
 #include "host/desktop.h"
 
 #include "engine/api/background_jobs.h"
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "host/gtk/gtk_parts.h"
 #include "host/shell.h"
 #include "host/trace.h"
@@ -157,7 +157,7 @@ void onStartup(GApplication* app, gpointer data) {
   gtk_widget_show(GTK_WIDGET(view));  // the window itself stays hidden until revealed
 
   Desktop* target = &desktop;
-  desktop.subscription = desktop.engine->events().subscribe([target](const api::Event& event) {
+  desktop.subscription = desktop.engine->events().subscribe([target](const Event& event) {
     // Called on the store thread: copy, then hand over to the GTK thread.
     target->platform.post([target, name = event.name, data = json::stringify(event.data)] {
       if (target->platform.view) deliverToPage(target->platform.view, name, data);

@@ -3,7 +3,8 @@
 // every request is finished on the GTK thread.
 #include "host/gtk/gtk_parts.h"
 
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 #include "host/host_commands.h"
 #include "host/trace.h"
 #include "server/web_files.h"
@@ -76,7 +77,7 @@ struct CallJob {
 
 void runCallInWorker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<CallJob*>(data);
-  job->reply = server::runCall([job](std::string_view op, const json::value& args) { return job->engine->call(op, args); },
+  job->reply = server::runCall([job](std::string_view op, const json::value& args) { return api::call(*job->engine, op, args); },
                                job->op, job->body);
   g_task_return_boolean(task, TRUE);
 }

@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 #include "engine/platform/clock.h"
 #include "tests/support/engine_fixture.h"
 
@@ -19,7 +20,7 @@ class AllowanceOps : public testing::EngineFixture {
   json::value allowance() { return call("dailyAllowance", "{}"); }
   std::string message(const json::value& a, bool shortForm) {
     json::object args{{"allowance", a}, {"short", shortForm}};
-    json::value m = engine_->call("allowanceMessage", args);
+    json::value m = api::call(*engine_, "allowanceMessage", args);
     return std::string(json::getText(m, "title")) + " | " + std::string(json::getText(m, "body"));
   }
 };
@@ -222,7 +223,7 @@ TEST_F(AllowanceOps, SimulatedMonthsMatchThePurchaseRecorded) {
   json::object record = r.at("purchase").as_object();
   call("upsert", json::stringify(json::object{{"collection", "purchases"}, {"record", record}}));
   for (const json::value& m : months) {
-    json::value summary = engine_->call("monthSummary", json::object{{"month", m.at("ym")}});
+    json::value summary = api::call(*engine_, "monthSummary", json::object{{"month", m.at("ym")}});
     EXPECT_DOUBLE_EQ(json::getNumber(m, "after"), json::getNumber(summary, "balance")) << json::stringify(m);
   }
 }

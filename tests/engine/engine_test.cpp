@@ -1,5 +1,6 @@
 // The engine as the fronts drive it: operations on the store thread, events, several processes on one file.
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 
 #include "engine/core/errors.h"
 #include "engine/platform/database.h"
@@ -21,14 +22,14 @@ EngineOptions optionsFor(const std::string& dir) {
   return o;
 }
 
-json::value call(Engine& e, const char* op, const char* args = "{}") { return e.call(op, json::parse(args)); }
+json::value call(Engine& e, const char* op, const char* args = "{}") { return api::call(e, op, json::parse(args)); }
 
 TEST(Engine, TwoEnginesOnOneDataDirectoryNeverOverwriteEachOther) {
   testing::TempDir dir;
   Engine a(optionsFor(dir.path()));
   Engine b(optionsFor(dir.path()));
   std::atomic<int> bChanged{0};
-  b.events().subscribe([&](const api::Event& e) {
+  b.events().subscribe([&](const Event& e) {
     if (e.name == "changed") ++bChanged;
   });
   call(a, "upsert", R"({"collection": "goals", "record": {"id": "a1", "name": "de A"}})");

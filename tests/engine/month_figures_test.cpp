@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 #include "tests/support/engine_fixture.h"

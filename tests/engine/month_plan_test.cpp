@@ -4,9 +4,10 @@
 
 #include <memory>
 
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
 
 #include "tests/support/engine_fixture.h"
@@ -20,7 +21,7 @@ class MonthPlanOps : public testing::EngineFixture {
   // Replaces the data without moving the clock.
   void load(std::string_view doc) {
     json::object args{{"document", json::parse(doc)}};
-    engine_->call("replaceData", args);
+    api::call(*engine_, "replaceData", args);
   }
   json::array payables(const char* month) {
     json::value v = call("monthPayables", std::string(R"({"month":")") + month + "\"}");

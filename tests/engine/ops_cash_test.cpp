@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/platform/clock.h"
 #include "tests/support/engine_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 #include "tests/support/engine_fixture.h"

@@ -4,9 +4,10 @@
 
 #include <memory>
 
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,10 +33,10 @@ class IncomeServiceOps : public ::testing::Test {
 
   void put(std::string_view collection, std::string_view record) {
     json::object args{{"collection", collection}, {"record", json::parse(record)}};
-    engine_->call("upsert", args);
+    api::call(*engine_, "upsert", args);
   }
   std::string call(std::string_view op, std::string_view args) {
-    return json::stringify(engine_->call(op, json::parse(args)));
+    return json::stringify(api::call(*engine_, op, json::parse(args)));
   }
 
   testing::TempDir dir_;

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 
@@ -29,7 +30,7 @@ class MoneyDateOps : public ::testing::Test {
   }
 
   static json::value call(std::string_view op, std::string_view args) {
-    return engine_->call(op, json::parse(args));
+    return api::call(*engine_, op, json::parse(args));
   }
   static std::string callText(std::string_view op, std::string_view args) {
     return json::stringify(call(op, args));

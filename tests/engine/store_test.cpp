@@ -1,8 +1,8 @@
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 
 #include "engine/core/errors.h"
 #include "engine/platform/database.h"
-#include "engine/platform/database_document.h"
+#include "engine/runtime/database_document.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ void sql(const std::string& dir, const std::string& statement) {
 class StoreTest : public ::testing::Test {
  protected:
   StoreTest() : clock(parseLocalTime("2026-12-14T10:00:00Z").value()) {
-    events.subscribe([this](const api::Event& e) { seen.push_back(e); });
+    events.subscribe([this](const Event& e) { seen.push_back(e); });
   }
 
   Store& open() {
@@ -55,8 +55,8 @@ class StoreTest : public ::testing::Test {
 
   testing::TempDir dir;
   FixedClock clock;
-  api::EventBus events;
-  std::vector<api::Event> seen;
+  EventBus events;
+  std::vector<Event> seen;
   std::unique_ptr<Database> db;
   std::unique_ptr<Store> store;
   CountingStorage* counter = nullptr;
@@ -204,8 +204,8 @@ TEST_F(StoreTest, UnreadableStoredDataLeavesTheStoreReadOnlyAndTheTextUntouched)
     EXPECT_TRUE(s.hydrated()) << text;
     EXPECT_TRUE(s.hydrationError()) << text;
     EXPECT_TRUE(s.readOnly()) << text;
-    s.upsert("goals", json::parse(R"({"id": "g"})"), false);
-    s.resetAll();
+    EXPECT_THROW(s.upsert("goals", json::parse(R"({"id": "g"})"), false), UserError) << text;
+    EXPECT_THROW(s.resetAll(), UserError) << text;
     EXPECT_EQ(stored(), std::string(text));
     EXPECT_EQ(counter->writes, 0);
   }

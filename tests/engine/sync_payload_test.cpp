@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/secrets.h"
@@ -22,7 +23,7 @@ class SyncPayload : public ::testing::Test {
     options.clock = std::make_shared<FixedClock>(*parseLocalTime("2025-05-28T12:00"));
     engine_ = std::make_unique<Engine>(options);
   }
-  json::value call(std::string_view op, const json::value& args) { return engine_->call(op, args); }
+  json::value call(std::string_view op, const json::value& args) { return api::call(*engine_, op, args); }
   std::optional<std::string> secret(const std::string& name) {
     return engine_->onStore([&] { return engine_->secrets().get(name); });
   }

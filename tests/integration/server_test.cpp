@@ -84,7 +84,7 @@ class ServerTest : public ::testing::Test {
     return cli;
   }
 
-  api::EventBus bus_;
+  EventBus bus_;
   LoopbackServer server_;
 };
 
@@ -425,7 +425,7 @@ TEST_F(ServerTest, RunUntilSignalledPrintsTheAddressFirstAndStopsOnTerm) {
 }
 
 TEST(ServerPortTest, RefusesABusyPortAndAnOutOfRangeOne) {
-  api::EventBus bus;
+  EventBus bus;
   LoopbackServer first(fakeCall, bus, 0);
   struct Case {
     int port;

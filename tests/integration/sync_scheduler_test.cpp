@@ -2,7 +2,7 @@
 // while nothing changes, and the back-off after failures with one toast per message.
 #include <gtest/gtest.h>
 
-#include "engine/api/events.h"
+#include "engine/runtime/events.h"
 #include "engine/sync/scheduler.h"
 #include "tests/support/sync_devices.h"
 
@@ -18,7 +18,7 @@ class SyncSchedulerTest : public ::testing::Test {
     github.addRepo("ana/lorva-dados");
     github.addToken("tk", {"ana/lorva-dados"});
     a.configure();
-    toastHandle = a.engine->events().subscribe([this](const api::Event& e) {
+    toastHandle = a.engine->events().subscribe([this](const Event& e) {
       if (e.name == "toast") toasts.push_back(json::getString(e.data, "text"));
     });
   }

@@ -2,7 +2,7 @@
 // repository of a fake GitHub with the same token and password.
 #pragma once
 
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/sync/compare.h"
 #include "tests/support/fake_github.h"
 #include "tests/support/test_engine.h"

@@ -2,7 +2,8 @@
 // outside addresses at fakes on loopback.
 #pragma once
 
-#include "engine/api/engine.h"
+#include "engine/api/registry.h"
+#include "engine/runtime/engine.h"
 #include "engine/core/json.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/secrets.h"
@@ -27,7 +28,7 @@ struct TestEngine {
     options.clock = clock;
     engine = std::make_unique<Engine>(options);
   }
-  json::value call(std::string_view op, const json::value& args = json::object{}) { return engine->call(op, args); }
+  json::value call(std::string_view op, const json::value& args = json::object{}) { return api::call(*engine, op, args); }
   std::optional<std::string> secret(const std::string& name) {
     return engine->onStore([&] { return engine->secrets().get(name); });
   }

@@ -1,7 +1,7 @@
 // The document's envelope text kept under "lorva:data" in the `kv` table of the device database.
 #pragma once
 
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/database.h"
 
 namespace lorva {

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-namespace lorva::api {
+namespace lorva {
 
 struct Event {
   std::string name;
@@ -30,4 +30,4 @@ class EventBus {
   int next_ = 1;
 };
 
-}  // namespace lorva::api
+}  // namespace lorva

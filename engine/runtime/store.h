@@ -3,7 +3,7 @@
 // failures as "save-error" events. Not thread-safe: only the store thread calls it (Engine posts work).
 #pragma once
 
-#include "engine/api/events.h"
+#include "engine/runtime/events.h"
 #include "engine/core/json.h"
 #include "engine/platform/clock.h"
 
@@ -30,7 +30,7 @@ class DocumentStorage {
 class Store {
  public:
   // `storage` may be null: the document then lives in memory only and is never written.
-  Store(const Clock& clock, api::EventBus& events, std::unique_ptr<DocumentStorage> storage);
+  Store(const Clock& clock, EventBus& events, std::unique_ptr<DocumentStorage> storage);
 
   // Reads and normalises the stored document. A storage or parse failure sets hydrationError and makes
   // the store read-only for good: the stored text is never overwritten.
@@ -49,11 +49,14 @@ class Store {
   bool locked() const { return locked_; }
   // Nothing is ever written: the load failed, or the document came from a file (`loadText`).
   bool readOnly() const { return readOnly_; }
+  // Throws UserError when the store is read-only. Every change checks it first; callers about to do slow
+  // work before a change (network, key derivation) may ask early.
+  void requireWritable() const;
   const std::string& month() const { return month_; }
   // The stored text as read at load, for "Baixar dados brutos"; nothing when it holds a PIN or none was read.
   std::optional<std::string> rawStoredText() const;
 
-  // Store operations. Bad arguments throw UserError and change nothing.
+  // Store operations. Bad arguments throw UserError and change nothing; so does a read-only store.
   void upsert(const std::string& collection, json::value record, bool silent);
   void upsertMany(const std::string& collection, const json::array& records, bool silent);
   void remove(const std::string& collection, const std::string& id);
@@ -82,7 +85,7 @@ class Store {
   void adopt(json::value document);
 
   const Clock& clock_;
-  api::EventBus& events_;
+  EventBus& events_;
   std::unique_ptr<DocumentStorage> storage_;
   json::value doc_;
   std::uint64_t revision_ = 0;

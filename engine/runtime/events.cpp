@@ -1,8 +1,8 @@
-#include "engine/api/events.h"
+#include "engine/runtime/events.h"
 
 #include <vector>
 
-namespace lorva::api {
+namespace lorva {
 
 int EventBus::subscribe(Listener listener) {
   std::lock_guard lock(mutex_);
@@ -25,4 +25,4 @@ void EventBus::emit(const Event& event) const {
   for (const auto& l : copy) l(event);
 }
 
-}  // namespace lorva::api
+}  // namespace lorva

@@ -1,4 +1,4 @@
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
@@ -67,7 +67,7 @@ json::value documentFromEnvelope(const std::string& text) {
   return std::move(parsed->get_object()["state"].get_object()["data"]);
 }
 
-Store::Store(const Clock& clock, api::EventBus& events, std::unique_ptr<DocumentStorage> storage)
+Store::Store(const Clock& clock, EventBus& events, std::unique_ptr<DocumentStorage> storage)
     : clock_(clock), events_(events), storage_(std::move(storage)) {
   doc_ = defaultDocument(clock_.nowIso());
   month_ = clock_.currentMonth();
@@ -154,6 +154,12 @@ std::optional<std::string> Store::rawStoredText() const {
   return rawText_;
 }
 
+void Store::requireWritable() const {
+  if (hydrationError_)
+    throw UserError("Os dados deste aparelho não puderam ser abertos; nada é gravado até o Lorva ser aberto de novo.");
+  if (readOnly_) throw UserError("Este documento foi aberto somente para leitura; nada foi alterado.");
+}
+
 std::string Store::envelopeText() const { return envelopeOf(doc_); }
 
 json::array& Store::collection(const std::string& name) {
@@ -194,10 +200,12 @@ void Store::save() {
 
 void Store::change(const std::vector<std::string>& collections, bool silent,
                    const std::function<bool(json::object&)>& apply) {
+  requireWritable();
   if (apply(doc_.get_object())) commit(collections, !silent);
 }
 
 void Store::upsert(const std::string& name, json::value record, bool silent) {
+  requireWritable();
   requireCollection(name);
   std::string_view idField = identityField(name);
   std::string id = requireId(record, idField, "record");
@@ -212,6 +220,7 @@ void Store::upsert(const std::string& name, json::value record, bool silent) {
 }
 
 void Store::upsertMany(const std::string& name, const json::array& records, bool silent) {
+  requireWritable();
   requireCollection(name);
   std::string_view idField = identityField(name);
   for (const auto& r : records) requireId(r, idField, "records");
@@ -234,6 +243,7 @@ void Store::upsertMany(const std::string& name, const json::array& records, bool
 }
 
 void Store::remove(const std::string& name, const std::string& id) {
+  requireWritable();
   requireCollection(name);
   std::string_view idField = identityField(name);
   json::array& list = collection(name);
@@ -245,6 +255,7 @@ void Store::remove(const std::string& name, const std::string& id) {
 }
 
 void Store::setSettings(const json::object& patch, bool silent) {
+  requireWritable();
   json::value& settings = doc_.get_object()["settings"];
   if (!settings.is_object()) settings = json::object{};
   bool onlyLastSync = true;
@@ -257,6 +268,7 @@ void Store::setSettings(const json::object& patch, bool silent) {
 }
 
 void Store::saveDalviChat(json::value chat) {
+  requireWritable();
   std::string id = requireId(chat, "id", "chat");
   normaliseRecord("dalviChats", chat.get_object());
   json::array& messages = chat.get_object()["messages"].get_array();
@@ -274,6 +286,7 @@ void Store::saveDalviChat(json::value chat) {
 void Store::removeDalviChat(const std::string& id) { remove("dalviChats", id); }
 
 void Store::replaceData(json::value document) {
+  requireWritable();
   if (!document.is_object()) throw UserError("O documento deve ser um objeto JSON.", "document");
   ++replacements_;
   bool wasLocked = locked_;
@@ -283,6 +296,7 @@ void Store::replaceData(json::value document) {
 }
 
 void Store::resetAll() {
+  requireWritable();
   ++replacements_;
   json::value fresh = defaultDocument(clock_.nowIso());
   json::object& current = doc_.get_object();

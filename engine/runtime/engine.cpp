@@ -1,11 +1,10 @@
-#include "engine/api/engine.h"
+#include "engine/runtime/engine.h"
 
-#include "engine/api/registry.h"
 #include "engine/core/errors.h"
-#include "engine/core/store.h"
+#include "engine/runtime/store.h"
 #include "engine/platform/database.h"
 #include "engine/platform/config.h"
-#include "engine/platform/database_document.h"
+#include "engine/runtime/database_document.h"
 #include "engine/platform/secrets.h"
 #include "engine/platform/task_thread.h"
 
@@ -50,7 +49,7 @@ struct Engine::Impl {
   std::shared_ptr<Clock> clock;
   std::string dataDir;
   std::string host;
-  api::EventBus events;
+  EventBus events;
   std::unique_ptr<Database> db;
   std::unique_ptr<Secrets> secrets;
   std::unique_ptr<Store> store;
@@ -116,15 +115,6 @@ Engine::~Engine() {
   impl_->thread.run([] {});
 }
 
-json::value Engine::call(std::string_view op, const json::value& args) {
-  const api::Operation* found = api::operations().find(op);
-  if (found && found->offStore) return api::call(*this, op, args);
-  return impl_->thread.run([&] {
-    impl_->store->refreshIfChangedElsewhere();
-    return api::call(*this, op, args);
-  });
-}
-
 void Engine::runOnStore(const std::function<void()>& fn) {
   // Work arriving from another thread first takes in what another process saved, as every operation
   // does; work already on the store thread is part of an operation and must see the same document.
@@ -164,7 +154,7 @@ Secrets& Engine::secrets() {
 }
 
 const Clock& Engine::clock() const { return *impl_->clock; }
-api::EventBus& Engine::events() { return impl_->events; }
+EventBus& Engine::events() { return impl_->events; }
 const std::string& Engine::dataDir() const { return impl_->dataDir; }
 const std::string& Engine::host() const { return impl_->host; }
 

@@ -1,8 +1,8 @@
 // The engine: one per process. It owns the store (and its thread), the clock, the event bus and the
-// secrets. Every operation runs on the store thread through `call`, so fronts may call from any thread.
+// secrets. Operations (api::call) run on its store thread, so fronts may call from any thread.
 #pragma once
 
-#include "engine/api/events.h"
+#include "engine/runtime/events.h"
 #include "engine/core/json.h"
 #include "engine/platform/clock.h"
 
@@ -42,10 +42,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Runs a named operation and returns its result; throws UserError. Most run on the store thread;
-  // those registered off the store run on the caller's thread.
-  json::value call(std::string_view op, const json::value& args);
-
   // After a failed load: opens the database and reads the document again (store thread only). True when
   // the document is now readable; while it is not, the store stays read-only.
   bool retryLoad();
@@ -81,7 +77,7 @@ class Engine {
   // engine computes over a document file.
   Database* database();
   const Clock& clock() const;
-  api::EventBus& events();
+  EventBus& events();
   const std::string& dataDir() const;
   // The front named in the options ("desktop", "browser", "cli").
   const std::string& host() const;
