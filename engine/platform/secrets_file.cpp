@@ -26,7 +26,7 @@ class FileSecrets final : public Secrets {
 
   void set(std::string_view name, std::string_view value) override {
     json::object map = read();
-    if (value.empty()) map.erase(name);
+    if (value.empty()) json::removeMember(map, name);
     else map[name] = value;
     write(json::stringify(map));
   }

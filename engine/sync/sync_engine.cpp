@@ -114,12 +114,12 @@ json::value adoptRemoteSettings(const json::value& local, json::value remote, co
   // This device's own settings stay as they are here: present or absent alike.
   for (const auto& key : deviceLocalSettings()) {
     if (const json::value* v = json::field(localSettings, key)) settings[key] = *v;
-    else settings.erase(key);
+    else json::removeMember(settings, key);
   }
   json::object github = json::getObject(localSettings, "github");
   if (const json::value* remoteGithub = json::field(settings, "github"); remoteGithub && remoteGithub->is_object()) {
     if (const json::value* s = json::field(*remoteGithub, "syncSecrets")) github["syncSecrets"] = *s;
-    else github.erase("syncSecrets");
+    else json::removeMember(github, "syncSecrets");
   }
   github["syncBase"] = json::getString(remote, "updatedAt");
   settings["github"] = std::move(github);
@@ -136,7 +136,7 @@ json::value adoptRemoteSettings(const json::value& local, json::value remote, co
   } else if (localOf) {
     settings["openFinance"] = *localOf;
   } else {
-    settings.erase("openFinance");
+    json::removeMember(settings, "openFinance");
   }
   return remote;
 }
@@ -399,7 +399,7 @@ void downloadAllAttachments(Engine& e, const ResolvedTarget& t) {
     e.store().change({"attachments"}, true, [&](json::object& doc) {
       bool changed = false;
       for (auto& a : doc["attachments"].as_array())
-        if (a.is_object() && a.get_object().erase("remote")) changed = true;
+        if (a.is_object() && json::removeMember(a.get_object(), "remote")) changed = true;
       return changed;
     });
   });
