@@ -1,5 +1,7 @@
 #include "engine/sync/sync_engine.h"
 
+#include "engine/plan/month_plan.h"
+
 #include "engine/runtime/engine.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
@@ -190,6 +192,8 @@ PullResult pull(Engine& e, const ResolvedTarget& t, bool force) {
   result.added = mergeBankData(local.doc, next, local.gone);
   next.get_object()["updatedAt"] = result.added ? now : result.remoteAt;
   next = normaliseDocument(std::move(next), now);
+  // A copy this device could not compute over is never taken in: it would stop every page.
+  validateData(next, e.clock().todayIso());
   std::string hash = fingerprint(next);
   json::object& github = githubOf(next.get_object());
   github["syncBase"] = result.remoteAt;
