@@ -1,10 +1,10 @@
-// Card installments gathered into one invoice payable per card and due date, with the card's own
-// spending, the bank's verdict and the card-invoice reminder bill it replaces.
+#include "engine/plan/card_invoices_payable.h"
+
 #include <algorithm>
 
+#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/plan/invoices.h"
-#include "engine/plan/month_plan.h"
 
 namespace lorva {
 namespace {
@@ -64,12 +64,7 @@ std::vector<Payable> groupCardInvoices(MonthPlan& plan, const std::vector<Payabl
     std::string_view cardId = json::getText(*g.card, "id");
     for (auto it = out.begin(); it != out.end(); ++it) {
       if (it->source != "bill" || !it->reminder || it->dueDate.substr(0, 7) != g.due.substr(0, 7)) continue;
-      const json::value* bill = nullptr;
-      for (const json::value& b : json::getArray(plan.document(), "bills"))
-        if (json::getText(b, "id") == it->refId) {
-          bill = &b;
-          break;
-        }
+      const json::object* bill = findRecord(plan.document(), "bills", it->refId);
       const json::object* matched = bill ? plan.cardForBill(*bill) : nullptr;
       if (!matched || json::getText(*matched, "id") != cardId) continue;
       reminder = std::move(*it);
@@ -108,7 +103,7 @@ std::vector<Payable> groupCardInvoices(MonthPlan& plan, const std::vector<Payabl
     inv.items = std::move(g.items);
     inv.cardSpend = f->spend;
     if (f->prepaid > 0) inv.prepaid = f->prepaid;
-    if (f->bank) inv.bankBill = json::value(*f->bank->raw);
+    if (f->bank) inv.bankBill = json::value(f->bank->record);
     out.push_back(std::move(inv));
   }
   std::stable_sort(out.begin(), out.end(), [](const Payable& a, const Payable& b) { return a.dueDate < b.dueDate; });

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/core/dates.h"
+#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/core/text.h"
 #include "engine/plan/balances.h"
@@ -40,18 +41,6 @@ bool hasWord(const std::vector<std::string>& words, std::string_view w) {
   return std::find(words.begin(), words.end(), w) != words.end();
 }
 
-const json::object* findById(const json::value& document, std::string_view collection, std::string_view id) {
-  if (id.empty()) return nullptr;
-  for (const json::value& v : json::getArray(document, collection))
-    if (v.is_object() && json::getText(v, "id") == id) return &v.get_object();
-  return nullptr;
-}
-const json::value* findValueById(const json::value& document, std::string_view collection, std::string_view id) {
-  for (const json::value& v : json::getArray(document, collection))
-    if (json::getText(v, "id") == id) return &v;
-  return nullptr;
-}
-
 // A card's words that can name it in a bill: not its brand tier, network or the word for invoice.
 std::vector<std::string> significantCardWords(const json::value& card) {
   static const std::set<std::string, std::less<>> kCommon = {
@@ -65,7 +54,7 @@ std::vector<std::string> significantCardWords(const json::value& card) {
 
 // The manual card a card-invoice bill stands for: the bill's own institution, else the card whose
 // significant words all appear in the bill's name (the one with most words, only when strictly ahead).
-const json::object* cardStoodFor(const json::value& document, const json::value& bill,
+const json::object* cardStoodFor(const json::object& bill,
                                  const std::vector<const json::object*>& manualCards) {
   for (const json::object* card : manualCards)
     if (json::getText(*card, "id") == json::getText(bill, "institutionId")) return card;
@@ -156,7 +145,7 @@ std::vector<CashItem> scheduledPayments(MonthPlan& plan, std::string_view month)
       continue;
     bool cardPayment = tx->isTrue(TxFlag::cardPayment);
     if (isNeutral(*tx) && !cardPayment) continue;
-    const json::object* inst = findById(doc, "institutions", tx->institutionId);
+    const json::object* inst = plan.book().institution(tx->institutionId);
     if (inst && json::getText(*inst, "kind") == "card") continue;
     bool attributed = cardPayment && paysLinkedCard.count(tx->record);
     bool settles = !tx->settles.empty() && plan.liveLinks()(tx->settles);
@@ -215,14 +204,14 @@ std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view month
   std::set<std::string_view> stoodFor;
   for (const Payable& p : plan.payables(thisMonth)) {
     if (p.source != "bill" || p.categoryId != "c-fatura") continue;
-    if (const json::value* bill = findValueById(doc, "bills", p.refId))
-      if (const json::object* card = cardStoodFor(doc, *bill, manualCards)) stoodFor.insert(json::getText(*card, "id"));
+    if (const json::object* bill = findRecord(doc, "bills", p.refId))
+      if (const json::object* card = cardStoodFor(*bill, manualCards)) stoodFor.insert(json::getText(*card, "id"));
   }
 
   std::vector<CashItem> fromPayables;
   for (const Payable* p : candidates) {
     if (p->source == "bill" && p->reminder) {
-      const json::value* bill = findValueById(doc, "bills", p->refId);
+      const json::object* bill = findRecord(doc, "bills", p->refId);
       const json::object* card = bill ? plan.cardForBill(*bill) : nullptr;
       if (card && plan.book().cycle(*card)) continue;
     }
@@ -286,7 +275,7 @@ std::vector<CashItem> computeIncomesToCome(MonthPlan& plan, std::string_view mon
     std::string payDay = payDate(record, month);
     std::string name(json::getText(*income, "name"));
     if (!isReceived(record, month)) {
-      out.push_back({payDay, name, roundCents(net)});
+      out.push_back({payDay, name, roundCents(net), false, false, true});
       continue;
     }
     if (json::isTrue(json::getObject(*income, "netAuto"), month)) continue;
@@ -300,7 +289,7 @@ std::vector<CashItem> computeIncomesToCome(MonthPlan& plan, std::string_view mon
       }
     double rest = roundCents(net - deposited);
     if (daysBetween(payDay, today) > 15) continue;
-    if (deposits > 0 && rest > 1) out.push_back({std::max(payDay, today), name, rest});
+    if (deposits > 0 && rest > 1) out.push_back({std::max(payDay, today), name, rest, false, false, true});
   }
   return out;
 }
@@ -360,7 +349,7 @@ std::optional<LowestPoint> lowestPoint(MonthPlan& plan, std::string_view month) 
   LowestPoint low{balance, plan.today()};
   for (const CashItem& i : *timeline) {
     balance = roundCents(balance + i.amount);
-    if (i.amount < 0 && balance < low.value) low = {balance, i.date};
+    if (!i.income && balance < low.value) low = {balance, i.date};
   }
   return low;
 }
@@ -385,14 +374,16 @@ std::optional<Shortfall> shortfall(MonthPlan& plan, std::string_view month) {
     const CashItem& item = (*timeline)[i];
     balance = roundCents(balance + item.amount);
     if (!out) {
-      if (item.amount >= 0 || balance >= -kHalfCent) continue;
+      if (item.income || balance >= -kHalfCent) continue;
       out = Shortfall{item.date, item.date, roundCents(-balance), {}, std::nullopt};
       for (size_t j = 0; j < i; ++j)
-        if ((*timeline)[j].date == item.date && (*timeline)[j].amount < 0) out->names.push_back((*timeline)[j].name);
+        if ((*timeline)[j].date == item.date && !(*timeline)[j].income) out->names.push_back((*timeline)[j].name);
       out->names.push_back(item.name);
       continue;
     }
-    if (item.amount > 0) {
+    if (item.income) {
+      // An income of nothing brings no money: it neither ends the shortfall nor is something to pay.
+      if (item.amount <= 0) continue;
       out->arrives = item.date;
       break;
     }

@@ -1,5 +1,5 @@
-// The payables of a month: bill occurrences, installments, what settles them, planned savings paid by
-// a savings move, and envelopes with their spending.
+#include "engine/plan/month_payables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -8,6 +8,7 @@
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
 #include "engine/plan/card_cycle.h"
+#include "engine/plan/bill_amounts.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/savings_moves.h"
 
@@ -40,7 +41,7 @@ void addBills(MonthPlan& plan, std::string_view month, std::vector<Payable>& out
     std::string_view end = once ? start : json::getText(bill, "end");
     if (!inMonthRange(month, start, end)) continue;
 
-    const json::object* card = plan.cardForBill(bill);
+    const json::object* card = plan.cardForBill(bill.get_object());
     const json::value* override = json::field(json::getObject(bill, "overrides"), month);
     bool hasOverride = override && json::isNumber(*override);
     const BankBill* bank = card && !hasOverride ? bankInvoiceInMonth(plan.book(), *card, month) : nullptr;
@@ -189,7 +190,7 @@ void fillEnvelopes(MonthPlan& plan, std::string_view month, std::vector<Payable>
 }  // namespace
 
 std::vector<Payable> monthPayables(MonthPlan& plan, std::string_view month) {
-  addMonths(month, 0);  // a malformed month is refused here
+  requireMonth(month);
   std::vector<Payable> list;
   addBills(plan, month, list);
   addInstallments(plan, month, list);

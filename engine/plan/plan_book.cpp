@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/dates.h"
+#include "engine/core/record_shape.h"
 #include "engine/plan/card_text.h"
 #include "engine/plan/installment_tag.h"
 #include "engine/plan/installments.h"
@@ -29,7 +30,7 @@ bool byDate(const json::object* a, const json::object* b) {
 }  // namespace
 
 PlanBook::PlanBook(const json::value& document, std::string today, const json::value* cardOverride)
-    : doc_(document), today_(std::move(today)), override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
+    : sound_(withoutDamagedRecords(document)), doc_(sound_ ? *sound_ : document), today_(std::move(today)), override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
   for (const json::value& v : json::getArray(doc_, "institutions")) {
     if (!v.is_object()) continue;
     std::string_view id = json::getText(v, "id");

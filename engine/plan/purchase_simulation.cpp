@@ -54,7 +54,7 @@ std::string n(int count) { return std::to_string(count); }
 json::value simulatePurchase(MonthPlan& plan, const PurchaseInput& in) {
   const std::string& today = plan.today();
   std::string date = in.date.value_or(today);
-  addDays(date, 0);  // throws for a malformed date
+  requireDate(date);
   int count = std::max(1, static_cast<int>(std::round(in.count)));
   std::optional<double> installment;
   if (in.installment && *in.installment > 0) installment = roundCents(*in.installment);
@@ -78,9 +78,8 @@ json::value simulatePurchase(MonthPlan& plan, const PurchaseInput& in) {
       purchase["firstDue"] = date;
       purchase["billing"] = "charge";
     } else {
-      const json::value* dueDay = json::field(*card, "dueDay");
-      double day = dueDay && json::isNumber(*dueDay) ? json::toNumber(*dueDay) : 10;
-      purchase["firstDue"] = dateInMonth(addMonths(monthOf(date), 1), day);
+      int day = cardDays(*card).due;
+      purchase["firstDue"] = dateInMonth(addMonths(monthOf(date), 1), static_cast<double>(day ? day : kDefaultDueDay));
       purchase["billing"] = "due";
       noCycle = true;
     }

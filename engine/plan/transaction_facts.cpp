@@ -5,7 +5,7 @@
 
 #include <xxhash.h>
 
-#include "engine/plan/card_cycle.h"
+#include "engine/core/dates.h"
 
 namespace lorva {
 namespace {

@@ -61,6 +61,7 @@ class TransactionIndex {
 
   // Every object of the document's `transactions`, in list order.
   explicit TransactionIndex(const json::value& document);
+  explicit TransactionIndex(json::value&& document) = delete;  // the views would outlive a temporary
   // The base index with some transactions counted now (no longer `pending`) and some left out. Only
   // the months and institutions those touch get lists of their own; the rest are the base's, which
   // must outlive this index.
