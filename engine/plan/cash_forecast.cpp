@@ -181,69 +181,83 @@ std::vector<CashItem> incomesToCome(MonthPlan& plan, std::string_view month) {
 }
 
 namespace {
-std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view month) {
-  const json::value& doc = plan.document();
-  const std::string& today = plan.today();
-  std::string thisMonth(month), previous = addMonths(month, -1);
-  std::vector<const Payable*> candidates;
-  for (const Payable& p : plan.grouped(previous)) {
-    if (p.paid || p.envelope || !p.hasFixedDay() || p.dueDate >= today || (p.source == "installment" && p.cardId))
+// Last month's leftovers (unpaid, not envelopes, with a fixed day, due before today, no card
+// installments, card invoices only of linked cards), then this month's unpaid card-grouped payables.
+std::vector<const Payable*> unpaidPayables(MonthPlan& plan, const std::string& month) {
+  std::vector<const Payable*> out;
+  for (const Payable& p : plan.grouped(addMonths(month, -1))) {
+    if (p.paid || p.envelope || !p.hasFixedDay() || p.dueDate >= plan.today() ||
+        (p.source == "installment" && p.cardId))
       continue;
     if (p.isCard()) {
       const json::object* card = plan.book().institution(p.refId);
       if (!card || !plan.book().isLinked(*card)) continue;
     }
-    candidates.push_back(&p);
+    out.push_back(&p);
   }
-  const std::vector<Payable>& current = plan.grouped(thisMonth);
-  for (const Payable& p : current)
-    if (!p.paid) candidates.push_back(&p);
+  for (const Payable& p : plan.grouped(month))
+    if (!p.paid) out.push_back(&p);
+  return out;
+}
 
-  // Manual cards a card-invoice bill of the month already stands for.
-  std::vector<const json::object*> manualCards = manualCardsWithCycle(plan);
-  std::set<std::string_view> stoodFor;
-  for (const Payable& p : plan.payables(thisMonth)) {
+// The manual cards a card-invoice bill of the month already stands for.
+std::set<std::string_view> cardsStoodFor(MonthPlan& plan, const std::string& month,
+                                         const std::vector<const json::object*>& manualCards) {
+  std::set<std::string_view> out;
+  for (const Payable& p : plan.payables(month)) {
     if (p.source != "bill" || p.categoryId != "c-fatura") continue;
-    if (const json::object* bill = findRecord(doc, "bills", p.refId))
-      if (const json::object* card = cardStoodFor(*bill, manualCards)) stoodFor.insert(json::getText(*card, "id"));
+    if (const json::object* bill = findRecord(plan.document(), "bills", p.refId))
+      if (const json::object* card = cardStoodFor(*bill, manualCards)) out.insert(json::getText(*card, "id"));
   }
+  return out;
+}
 
-  std::vector<CashItem> fromPayables;
-  for (const Payable* p : candidates) {
-    if (p->source == "bill" && p->reminder) {
-      const json::object* bill = findRecord(doc, "bills", p->refId);
-      const json::object* card = bill ? plan.cardForBill(*bill) : nullptr;
-      if (card && plan.book().cycle(*card)) continue;
-    }
-    if (p->isCard() && stoodFor.count(p->refId)) {
-      const json::object* card = plan.book().institution(p->refId);
-      if (card && !plan.book().isLinked(*card)) continue;
-    }
-    double amount = p->amount;
-    if (p->envelope) {
-      amount = effectiveAmount(*p) - p->spent.value_or(0);
-    } else if (p->source == "bill") {
-      for (double paid : plan.memo<PaymentsTowards>().of(plan, p->key)) amount -= paid;
-    }
-    fromPayables.push_back({p->dueDate, p->name, roundCents(std::max(0.0, amount))});
+// What a payable still takes out of the accounts, or nothing when something else counts it: a reminder
+// whose card has a cycle (the invoice is listed), a manual card's invoice a bill stands for.
+std::optional<CashItem> payableOutflow(MonthPlan& plan, const Payable& p, const std::set<std::string_view>& stoodFor) {
+  if (p.source == "bill" && p.reminder) {
+    const json::object* bill = findRecord(plan.document(), "bills", p.refId);
+    const json::object* card = bill ? plan.cardForBill(*bill) : nullptr;
+    if (card && plan.book().cycle(*card)) return std::nullopt;
   }
+  if (p.isCard() && stoodFor.count(p.refId)) {
+    const json::object* card = plan.book().institution(p.refId);
+    if (card && !plan.book().isLinked(*card)) return std::nullopt;
+  }
+  double amount = p.amount;
+  if (p.envelope) {
+    amount = effectiveAmount(p) - p.spent.value_or(0);
+  } else if (p.source == "bill") {
+    for (double paid : plan.memo<PaymentsTowards>().of(plan, p.key)) amount -= paid;  // partial payments
+  }
+  return CashItem{p.dueDate, p.name, roundCents(std::max(0.0, amount))};
+}
 
-  std::vector<CashItem> out;
+// The invoices of manual cards no bill stands for that are due from today on in the month and have no
+// card payable yet: their spending.
+std::vector<CashItem> manualCardInvoices(MonthPlan& plan, const std::string& month,
+                                         const std::vector<const json::object*>& manualCards,
+                                         const std::set<std::string_view>& stoodFor) {
   std::set<std::string> listedCards;
-  for (const Payable& p : current)
+  for (const Payable& p : plan.grouped(month))
     if (p.isCard()) listedCards.insert(p.key);
+  std::vector<CashItem> out;
   for (const json::object* card : manualCards) {
-    if (stoodFor.count(json::getText(*card, "id"))) continue;
-    for (const std::string& due : invoiceDuesInMonth(*plan.book().cycle(*card), thisMonth)) {
-      if (due < today || listedCards.count("card:" + std::string(json::getText(*card, "id")) + ":" + due)) continue;
+    std::string id(json::getText(*card, "id"));
+    if (stoodFor.count(id)) continue;
+    for (const std::string& due : invoiceDuesInMonth(*plan.book().cycle(*card), month)) {
+      if (due < plan.today() || listedCards.count("card:" + id + ":" + due)) continue;
       const InvoiceFigures* figures = plan.book().figures(*card, due);
       if (figures && figures->spend > 0.01)
         out.push_back({due, "Fatura " + cardShortName(json::value(*card)), roundCents(figures->spend)});
     }
   }
-  out.insert(out.end(), fromPayables.begin(), fromPayables.end());
+  return out;
+}
 
-  // A scheduled payment that is an outflow already listed (a bill paid by a scheduled slip) is dropped.
+// The month's scheduled payments, except an unlinked one that is an outflow already listed (a bill paid
+// by a scheduled slip): close in amount and date, and named like a bill payment or sharing a word.
+void addScheduled(MonthPlan& plan, std::string_view month, std::vector<CashItem>& out) {
   std::vector<bool> used(out.size(), false);
   for (CashItem& s : scheduledPayments(plan, month)) {
     bool duplicate = false;
@@ -263,6 +277,16 @@ std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view month
       used.push_back(false);
     }
   }
+}
+
+std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view monthText) {
+  std::string month(monthText);
+  std::vector<const json::object*> manualCards = manualCardsWithCycle(plan);
+  std::set<std::string_view> stoodFor = cardsStoodFor(plan, month, manualCards);
+  std::vector<CashItem> out = manualCardInvoices(plan, month, manualCards, stoodFor);
+  for (const Payable* p : unpaidPayables(plan, month))
+    if (std::optional<CashItem> item = payableOutflow(plan, *p, stoodFor)) out.push_back(std::move(*item));
+  addScheduled(plan, month, out);
   return out;
 }
 
