@@ -1,5 +1,6 @@
 #include "engine/core/record_shape.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/core/dates.h"
@@ -13,7 +14,7 @@ enum class Kind { date, month };
 struct FieldRule {
   std::string_view field;
   Kind kind;
-  bool required;  // else absent, null and "" are accepted
+  bool required;
 };
 
 struct Rules {
@@ -51,36 +52,41 @@ std::string shown(const json::value& v) {
   return text.substr(0, cut) + "…";
 }
 
-std::optional<RecordProblem> fieldProblem(const Rules& rules, const FieldRule& rule, const json::object& record) {
-  const json::value* v = record.if_contains(rule.field);
-  bool blank = !v || v->is_null() || (v->is_string() && v->get_string().empty());
-  std::string_view shape = rule.kind == Kind::date ? "uma data no formato AAAA-MM-DD" : "um mês no formato AAAA-MM";
+// Absent, null and "" all leave an optional field unset.
+bool isBlank(const json::value* v) { return !v || v->is_null() || (v->is_string() && v->get_string().empty()); }
+
+bool fits(const FieldRule& rule, const json::value* v) {
+  if (isBlank(v)) return !rule.required;
+  if (!v->is_string()) return false;
+  std::string_view text = v->get_string();
+  return rule.kind == Kind::date ? isDateText(text) : isMonthText(text);
+}
+
+// The message is only written for a record that has the problem: the check runs over every record.
+RecordProblem problemWith(const Rules& rules, const FieldRule& rule, const json::value* v) {
+  std::string shape = rule.kind == Kind::date ? "uma data no formato AAAA-MM-DD" : "um mês no formato AAAA-MM";
   std::string of = std::string(rules.article == "a" ? "da " : "do ") + std::string(rules.noun);
-  std::string name = "\"" + std::string(rule.field) + "\"";
-  if (blank) {
-    if (!rule.required) return std::nullopt;
-    return RecordProblem{std::string(rule.field),
-                         "O campo " + name + " " + of + " é obrigatório: " + std::string(shape) + "."};
-  }
-  bool ok = v->is_string() && (rule.kind == Kind::date ? isDateText(v->get_string()) : isMonthText(v->get_string()));
-  if (ok) return std::nullopt;
-  return RecordProblem{std::string(rule.field), "O campo " + name + " " + of + " deve ser " + std::string(shape) +
-                                                    " (veio " + shown(*v) + ")."};
+  std::string head = "O campo \"" + std::string(rule.field) + "\" " + of;
+  return RecordProblem{std::string(rule.field),
+                       isBlank(v) ? head + " é obrigatório: " + shape + "." : head + " deve ser " + shape + " (veio " + shown(*v) + ")."};
 }
 
 std::optional<RecordProblem> problemOf(const Rules* rules, const json::value& record) {
   if (!record.is_object())
     return RecordProblem{"", "O registro deve ser um objeto."};
   if (!rules) return std::nullopt;
-  for (const FieldRule& rule : rules->fields)
-    if (std::optional<RecordProblem> p = fieldProblem(*rules, rule, record.get_object())) return p;
+  for (const FieldRule& rule : rules->fields) {
+    const json::value* v = record.get_object().if_contains(rule.field);
+    if (!fits(rule, v)) return problemWith(*rules, rule, v);
+  }
   return std::nullopt;
 }
 
 // Calls visit(collection, index, record, problem) for each damaged record until it returns false.
 template <typename Visit>
-void eachDamaged(const json::value& document, Visit visit) {
+void eachDamaged(const json::value& document, std::initializer_list<std::string_view> skip, Visit visit) {
   for (const std::string& name : recordCollections()) {
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
     const json::value* list = json::field(document, name);
     if (!list || !list->is_array()) continue;
     const Rules* rules = rulesOf(name);
@@ -115,7 +121,7 @@ std::string describe(const DamagedRecord& d) {
 
 std::vector<DamagedRecord> damagedRecords(const json::value& document) {
   std::vector<DamagedRecord> out;
-  eachDamaged(document, [&](const std::string& collection, std::size_t index, const json::value& record,
+  eachDamaged(document, {}, [&](const std::string& collection, std::size_t index, const json::value& record,
                             RecordProblem problem) {
     std::string id(json::getText(record, identityField(collection)));
     out.push_back({collection, index, std::move(id), std::move(problem)});
@@ -124,9 +130,9 @@ std::vector<DamagedRecord> damagedRecords(const json::value& document) {
   return out;
 }
 
-bool hasDamagedRecord(const json::value& document) {
+bool hasDamagedRecord(const json::value& document, std::initializer_list<std::string_view> skip) {
   bool found = false;
-  eachDamaged(document, [&](const std::string&, std::size_t, const json::value&, RecordProblem) {
+  eachDamaged(document, skip, [&](const std::string&, std::size_t, const json::value&, RecordProblem) {
     found = true;
     return false;
   });

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +40,12 @@ std::string describe(const DamagedRecord& d);
 // Every damaged record of the document's record collections, collection by collection in the
 // document's order of collections (recordCollections), each in list order. Collections that are not lists are the document's shape, not a record's (documentShapeProblem).
 std::vector<DamagedRecord> damagedRecords(const json::value& document);
-// Whether the document holds a damaged record (stops at the first).
-bool hasDamagedRecord(const json::value& document);
+// Whether the document holds a damaged record (stops at the first). Collections named in `skip` are
+// not looked at: a reader that checks them in a pass of its own over their records.
+bool hasDamagedRecord(const json::value& document, std::initializer_list<std::string_view> skip = {});
+// A transaction has one rule, its date: it is sound exactly when it is an object whose `date` is a real
+// date text. A reader that already reads every transaction's date once (the plan's transaction index)
+// checks that in the same pass instead of reading each record again.
 // The document without its damaged records, everything else (member order included) as it is; nothing
 // when it has none, so the caller goes on with the document itself.
 std::optional<json::value> withoutDamagedRecords(const json::value& document);

@@ -19,9 +19,9 @@ int circularDistance(int a, int b) {
 int dayField(const json::object& card, std::string_view key) {
   const json::value* v = json::field(card, key);
   if (!v || !json::isNumber(*v)) return 0;
-  double d = mathRound(json::toNumber(*v));
-  if (!(d >= 1)) return 0;  // NaN too
-  return static_cast<int>(std::min(31.0, d));
+  double d = json::toNumber(*v);
+  if (!std::isfinite(d) || mathRound(d) < 1) return 0;
+  return static_cast<int>(std::min(31.0, mathRound(d)));
 }
 
 std::vector<BankBill> bankBills(const json::object& card) {

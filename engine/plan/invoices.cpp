@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/dates.h"
-#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/core/text.h"
+#include "engine/plan/month_payables.h"
 
 namespace lorva {
 namespace {
@@ -49,14 +49,15 @@ size_t cartaoAt(std::string_view s, size_t pos) {
 }
 
 // Whether the month lists a paid card-invoice bill (a reminder) that stands for this card, as the
-// month view shows the invoice paid.
+// month view shows the invoice paid. Only those bills are read, not the whole month.
 bool paidCardBillFor(MonthPlan& plan, const json::object& card, const std::string& month) {
   std::string_view cardId = json::getText(card, "id");
-  for (const Payable& p : plan.payables(month)) {
-    if (p.source != "bill" || !p.reminder || !p.paid) continue;
-    const json::object* bill = findRecord(plan.document(), "bills", p.refId);
-    const json::object* matched = bill ? plan.cardForBill(*bill) : nullptr;
-    if (matched && json::getText(*matched, "id") == cardId) return true;
+  for (const json::value& bill : json::getArray(plan.document(), "bills")) {
+    if (!bill.is_object() || json::getText(bill, "categoryId") != "c-fatura") continue;
+    const json::object* matched = plan.cardForBill(bill.get_object());
+    if (!matched || json::getText(*matched, "id") != cardId) continue;
+    for (const Payable& p : billPayables(plan, bill, month))
+      if (p.paid) return true;
   }
   return false;
 }

@@ -54,7 +54,7 @@ class PlanBook {
   PlanBook& operator=(const PlanBook&) = delete;
 
   // The document the plan reads: the given one, or its copy without damaged records.
-  const json::value& document() const { return doc_; }
+  const json::value& document() const { return *doc_; }
   const std::string& today() const { return today_; }
 
   // The institution with that id (the override first), or nullptr.
@@ -117,7 +117,7 @@ class PlanBook {
   bool provesChargeDate(const TxFacts& tx, const json::object& purchase);
 
   std::optional<json::value> sound_;  // the document without its damaged records, when it has some
-  const json::value& doc_;
+  const json::value* doc_;            // the given document or sound_
   std::string today_;
   const json::value* override_;
   // Keys are views into the document or the override.

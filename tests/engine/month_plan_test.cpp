@@ -332,6 +332,20 @@ TEST_F(MonthPlanOps, ValidateDataNamesTheFaultAndChangesNothing) {
   }
 }
 
+// Through the operations: a stored purchase without `firstDue` leaves every month readable, and the data
+// check can name it.
+TEST_F(MonthPlanOps, AStoredDamagedRecordIsNamedAndLeftOut) {
+  load(R"({"bills":[{"id":"luz","name":"Luz","amount":90,"start":"2025-01","recurrence":"monthly","dueDay":5}],
+    "purchases":[{"id":"p","name":"Geladeira","total":1000,"count":10}]})");
+  EXPECT_EQ(text("damagedRecords"),
+            R"([{"collection":"purchases","index":0,"id":"p","field":"firstDue","message":)"
+            R"("O campo \"firstDue\" da compra parcelada é obrigatório: uma data no formato AAAA-MM-DD."}])");
+  for (const char* op : {"monthPayables", "monthSummary", "openPayables", "leftToPay"})
+    EXPECT_NO_THROW(call(op, R"({"month":"2025-03"})")) << op;
+  EXPECT_EQ(json::getNumber(call("monthSummary", R"({"month":"2025-03"})"), "payables"), 90);
+  EXPECT_NO_THROW(call("dueAlerts"));
+}
+
 TEST_F(MonthPlanOps, LinkLabelsAndLoyalty) {
   load(R"({"bills":[{"id":"luz","name":"Luz","amount":90,"start":"2025-01","loyaltyMonths":12,"priceHistory":[{"from":"2025-02","amount":95},{"from":"2025-01","amount":90}]}],
     "purchases":[{"id":"p","name":"Geladeira","total":1000,"count":10,"firstDue":"2025-01-10"}]})");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/dates.h"
+
 namespace lorva {
 namespace {
 
@@ -50,6 +52,26 @@ TEST(RecordShape, TheFirstProblemNamesTheField) {
     EXPECT_EQ(p->field, r.field) << where;
     EXPECT_EQ(p->message, r.message) << where;
   }
+}
+
+// The plan's transaction index checks transactions in its own pass by their date alone: that must stay
+// the whole rule for them.
+TEST(RecordShape, ATransactionIsSoundExactlyWhenItsDateIsADate) {
+  const char* records[] = {
+      R"({"id":"t","date":"2025-03-01","amount":"abc","type":5,"settles":7})",
+      R"({"date":"2025-03-01"})",
+      R"({"id":"t","date":"2025-3-1"})",
+      R"({"id":"t","date":null})",
+      R"({"id":"t"})",
+      R"({"id":"t","date":["2025-03-01"]})",
+  };
+  for (const char* text : records) {
+    json::value record = json::parse(text);
+    EXPECT_EQ(!recordProblem("transactions", record), isDateText(json::getText(record, "date"))) << text;
+  }
+  json::value doc = json::parse(R"({"transactions":[{"date":"ontem"}],"purchases":[{"id":"p"}]})");
+  EXPECT_TRUE(hasDamagedRecord(doc, {"transactions"}));
+  EXPECT_FALSE(hasDamagedRecord(doc, {"transactions", "purchases"}));
 }
 
 TEST(RecordShape, DamagedRecordsOfADocument) {
