@@ -60,7 +60,7 @@ json::object categoryRows(MonthPlan& plan, const MonthSummary& summary) {
     rows.push_back(json::object{
         {"id", id},
         {"name", name},
-        {"icon", c ? json::getText(*c, "icon") : "circle-help"},
+        {"icon", c ? json::getText(*c, "icon") : "receipt"},
         {"colour", kColours[std::min<size_t>(i, 6)]},
         {"group", groupLabel(plan.categoryGroup(id))},
         {"value", roundCents(value)},

@@ -1,0 +1,58 @@
+// A payable's or account's mark: the bank's badge (catalogue colour and short name) or an icon on the
+// record's colour. Faded when paid.
+import type { ComponentType } from "preact";
+import {
+  Baby, Bath, Bike, Car, CreditCard, Dumbbell, File, Gamepad2, Gift, GraduationCap, Heart, HeartPulse, House, Landmark,
+  Laptop, Lightbulb, Package, Palette, PawPrint, Percent, PiggyBank, Pill, Plane, Receipt, Scale, Scissors, Shield,
+  Shirt, ShoppingBag, ShoppingCart, Sparkles, Target, TrendingUp, Tv, Utensils, Wallet, Wifi, Wrench,
+} from "lucide-preact";
+
+export interface MarkData {
+  kind: "bank" | "icon" | "income";
+  short?: string;
+  color?: string;
+  text?: string;
+  icon?: string;
+  initial?: string;
+  faded?: boolean;
+}
+
+type Icon = ComponentType<{ size?: number; "aria-hidden"?: string }>;
+
+// The icon keys records use (the category catalogue's, goals', institutions'), imported one by one so
+// that the page carries only these.
+const ICONS: Record<string, Icon> = {
+  baby: Baby, bag: ShoppingBag, bath: Bath, bike: Bike, car: Car, cart: ShoppingCart, "credit-card": CreditCard,
+  dumbbell: Dumbbell, file: File, gamepad: Gamepad2, gift: Gift, graduation: GraduationCap, heart: Heart,
+  "heart-pulse": HeartPulse, home: House, landmark: Landmark, laptop: Laptop, lightbulb: Lightbulb, package: Package,
+  palette: Palette, paw: PawPrint, percent: Percent, "piggy-bank": PiggyBank, pill: Pill, plane: Plane, scale: Scale,
+  scissors: Scissors, shield: Shield, shirt: Shirt, sparkles: Sparkles, "trending-up": TrendingUp, tv: Tv,
+  utensils: Utensils, wifi: Wifi, wrench: Wrench, target: Target, receipt: Receipt, wallet: Wallet,
+};
+
+export function iconFor(key: string | undefined): Icon {
+  return ICONS[key ?? ""] ?? Receipt;
+}
+
+export function Mark({ mark, size = 36, faded }: { mark: MarkData; size?: number; faded?: boolean }) {
+  const dim = faded ?? mark.faded;
+  const style = { width: size + "px", height: size + "px", background: mark.kind === "income" ? undefined : mark.color, color: mark.kind === "bank" ? mark.text : undefined };
+  if (mark.kind === "income")
+    return (
+      <span class={"mark income" + (dim ? " faded" : "")} style={style} aria-hidden="true">
+        {mark.initial}
+      </span>
+    );
+  if (mark.kind === "bank")
+    return (
+      <span class={"mark bank" + (dim ? " faded" : "")} style={style} aria-hidden="true">
+        {mark.short}
+      </span>
+    );
+  const Icon = iconFor(mark.icon);
+  return (
+    <span class={"mark icon" + (dim ? " faded" : "")} style={style} aria-hidden="true">
+      <Icon size={Math.round(size * 0.5)} aria-hidden="true" />
+    </span>
+  );
+}
