@@ -162,7 +162,7 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
     parts += purchaseProgress(v.get_object(), &plan.book()).remainingValue;
   }
 
-  json::object cats = categoryRows(plan, summary);
+  json::object cats = categoryRows(plan, month);
   const json::array& rows = cats["rows"].as_array();
   json::array barSmall = categoryBar(rows, 3), barWide = categoryBar(rows, 6);
 

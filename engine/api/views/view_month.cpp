@@ -1,6 +1,7 @@
 // The month page's view model: the overview, the bills lists and the calendar block.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/api/views/payable_view.h"
 #include "engine/api/views/texts.h"
@@ -8,6 +9,7 @@
 #include "engine/core/catalogue.h"
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
+#include "engine/plan/counting.h"
 #include "engine/plan/incomes.h"
 
 namespace lorva::views {
@@ -44,17 +46,38 @@ json::array withHeadings(MonthPlan& plan, const std::vector<const Payable*>& lis
   return out;
 }
 
+// The month's day-to-day spending per category: the transactions that make the summary's `spent`
+// (counted as spending, no transfer, outside the categories with an envelope this month), largest first.
+std::vector<std::pair<std::string, double>> spendingByCategory(MonthPlan& plan, const std::string& month) {
+  std::set<std::string, std::less<>> envelopes;
+  for (const Payable& p : plan.payables(month))
+    if (p.envelope && !p.reminder) envelopes.insert(p.categoryId);
+  std::vector<std::pair<std::string, double>> buckets;
+  for (const TxFacts* tx : plan.transactions().inMonth(month)) {
+    if (tx->has(TxFlag::transfer) || !countsAsExpense(*tx, plan.liveLinks(), plan.today()) ||
+        envelopes.count(tx->categoryId))
+      continue;
+    auto it = std::find_if(buckets.begin(), buckets.end(), [&](const auto& b) { return b.first == tx->categoryId; });
+    if (it == buckets.end()) buckets.emplace_back(std::string(tx->categoryId), tx->amount);
+    else it->second += tx->amount;
+  }
+  for (auto& b : buckets) b.second = roundCents(b.second);
+  std::stable_sort(buckets.begin(), buckets.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return buckets;
+}
+
 }  // namespace
 
-json::object categoryRows(MonthPlan& plan, const MonthSummary& summary) {
+json::object categoryRows(MonthPlan& plan, const std::string& month) {
   static const char* const kColours[] = {"primary", "c2", "c3", "c4", "c5", "text-2", "c6"};
+  const std::vector<std::pair<std::string, double>> spending = spendingByCategory(plan, month);
   double total = 0;
-  for (const auto& [id, value] : summary.byCategory) total += value;
+  for (const auto& [id, value] : spending) total += value;
   total = roundCents(total);
-  double largest = summary.byCategory.empty() ? 0 : summary.byCategory.front().second;
+  double largest = spending.empty() ? 0 : spending.front().second;
   json::array rows;
   size_t i = 0;
-  for (const auto& [id, value] : summary.byCategory) {
+  for (const auto& [id, value] : spending) {
     const json::value* c = id.empty() ? nullptr : findCategory(json::getArray(plan.document(), "categories"), id);
     std::string name = c ? std::string(json::getText(*c, "name")) : "Sem categoria";
     rows.push_back(json::object{
@@ -125,7 +148,7 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
       {"openLine", (openCount == 1 ? std::string("1 conta em aberto") : std::to_string(openCount) + " contas em aberto") +
                        " até " + dayMonth(last)},
       {"missingIncome", missingIncome},
-      {"categories", categoryRows(plan, summary)},
+      {"categories", categoryRows(plan, month)},
       {"coming", std::move(comingRows)},
   };
   json::object bills{

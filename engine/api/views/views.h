@@ -35,9 +35,9 @@ json::value calendarView(MonthPlan& plan, const std::string& month, const std::o
 json::object monthGrid(MonthPlan& plan, const std::string& month, const std::string& selected);
 // The selected day: {date, heading, countText, incomes, payables, empty, next}.
 json::object dayList(MonthPlan& plan, const std::string& month, const std::string& date);
-// The month's spending by category, largest first: {rows: [{id, name, icon, colour (theme colour name),
-// group, value, share, pct, ofLargest}], total}.
-json::object categoryRows(MonthPlan& plan, const MonthSummary& summary);
+// The month's day-to-day spending by category (the set that makes the summary's `spent`), largest
+// first: {rows: [{id, name, icon, colour (theme colour name), group, value, share, pct, ofLargest}], total}.
+json::object categoryRows(MonthPlan& plan, const std::string& month);
 // The day first selected: the picked one when it lies in the month, else today when it does, else the
 // first open fixed-day payable's due date, else the 1st.
 std::string selectedDay(MonthPlan& plan, const std::string& month, const std::optional<std::string>& picked);
