@@ -11,6 +11,7 @@ namespace {
 
 struct Slot {
   const Store* store = nullptr;
+  const json::value* document = nullptr;
   std::uint64_t revision = 0, replacements = 0;
   std::string today;
   std::map<std::string, json::value> answers;
@@ -24,10 +25,11 @@ const json::value& cachedView(Engine& engine, const std::string& key, const std:
   thread_local Slot slot;
   const Store& store = engine.store();
   std::string today = engine.clock().todayIso();
-  if (slot.store != &store || slot.revision != store.revision() || slot.replacements != store.replacementCount() ||
+  if (slot.store != &store || slot.document != &store.data() || slot.revision != store.revision() || slot.replacements != store.replacementCount() ||
       slot.today != today || slot.answers.size() >= kMaxAnswers) {
     slot.answers.clear();
     slot.store = &store;
+    slot.document = &store.data();
     slot.revision = store.revision();
     slot.replacements = store.replacementCount();
     slot.today = std::move(today);

@@ -1,17 +1,17 @@
 // The navigation table: the one source for the sidebar, the command palette, page titles and the tab
 // bar's choices.
-import type { ComponentType } from "preact";
 import {
   House, CalendarDays, CalendarRange, ReceiptText, CreditCard, Repeat, ShoppingBag, Landmark, PieChart, Target, BarChart3,
   Lightbulb, Wallet, TrendingUp, Gauge, Bell, Newspaper, Link2, DatabaseBackup, BookOpen, Settings, FolderCog,
 } from "lucide-preact";
+import type { LucideIcon } from "lucide-preact";
 
 export interface NavItem {
   route: string;
   label: string;
   short?: string;
   keywords?: string;
-  icon: ComponentType<{ size?: number; "aria-hidden"?: string }>;
+  icon: LucideIcon;
 }
 
 export const NAV_GROUPS: { title: string; items: NavItem[] }[] = [

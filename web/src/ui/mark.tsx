@@ -1,11 +1,11 @@
 // A payable's or account's mark: the bank's badge (catalogue colour and short name) or an icon on the
 // record's colour. Faded when paid.
-import type { ComponentType } from "preact";
 import {
   Baby, Bath, Bike, Car, CreditCard, Dumbbell, File, Gamepad2, Gift, GraduationCap, Heart, HeartPulse, House, Landmark,
   Laptop, Lightbulb, Package, Palette, PawPrint, Percent, PiggyBank, Pill, Plane, Receipt, Scale, Scissors, Shield,
   Shirt, ShoppingBag, ShoppingCart, Sparkles, Target, TrendingUp, Tv, Utensils, Wallet, Wifi, Wrench,
 } from "lucide-preact";
+import type { LucideIcon } from "lucide-preact";
 
 export interface MarkData {
   kind: "bank" | "icon" | "income";
@@ -17,7 +17,7 @@ export interface MarkData {
   faded?: boolean;
 }
 
-type Icon = ComponentType<{ size?: number; "aria-hidden"?: string }>;
+type Icon = LucideIcon;
 
 // The icon keys records use (the category catalogue's, goals', institutions'), imported one by one so
 // that the page carries only these.
