@@ -1,5 +1,5 @@
-// The PIN lock and the end of onboarding: checking a PIN with its throttling, and the onboarding's
-// finishing steps as one change.
+// The PIN lock and the end of onboarding: locking, checking a PIN with its throttling (each change of
+// the lock is announced as the event "lock" {locked}), and the onboarding's finishing steps as one change.
 #include <algorithm>
 
 #include "engine/api/args.h"
@@ -20,6 +20,12 @@ bool allDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Sets the lock and tells every window, which cover or uncover the data at once.
+void setLock(Engine& e, bool locked) {
+  e.store().setLocked(locked);
+  e.events().emit({"lock", json::object{{"locked", locked}}});
+}
+
 // Whether the typed digits are the PIN. Waiting: nothing is checked. Wrong: one more failure. Right: the
 // failures are forgotten, the lock opens and an unknown length is remembered (silently).
 json::value checkPin(Engine& e, const json::object& a) {
@@ -30,14 +36,14 @@ json::value checkPin(Engine& e, const json::object& a) {
   const json::object& settings = json::getObject(e.store().data(), "settings");
   std::string hash(json::getText(settings, "pinHash")), salt(json::getText(settings, "pinSalt"));
   if (hash.empty()) {
-    e.store().setLocked(false);
+    setLock(e, false);
     return json::object{{"ok", true}, {"wait", 0}};
   }
   if (sync::hashPin(pin, salt).hash != hash) return json::object{{"ok", false}, {"wait", recordPinFailure(e)}};
   clearPinFailures(e);
   if (!settings.contains("pinLength") || !settings.at("pinLength").is_number())
     e.store().setSettings(json::object{{"pinLength", static_cast<int>(pin.size())}}, true);
-  e.store().setLocked(false);
+  setLock(e, false);
   return json::object{{"ok", true}, {"wait", 0}};
 }
 
@@ -123,6 +129,12 @@ void registerLockOps(Registry& r) {
   });
   r.add("pinWaitSeconds", {}, [](Engine& e, const json::object&) -> json::value { return pinWaitSeconds(e); });
   r.add("checkPin", {"pin"}, checkPin);
+  // The padlock, the window going to the tray or staying hidden: locks only when a PIN exists.
+  r.add("lockNow", {}, [](Engine& e, const json::object&) -> json::value {
+    bool pin = json::hasText(json::getObject(e.store().data(), "settings"), "pinHash");
+    if (pin) setLock(e, true);
+    return pin;
+  });
   r.add("finishOnboarding", {"name", "banks", "otherBank", "dalvi", "pin"}, finishOnboarding);
 }
 

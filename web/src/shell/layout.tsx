@@ -109,7 +109,7 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
   };
 
   const togglePrivacy = () => void call("setSettings", { patch: { privacy: !nav.privacy }, silent: true }).catch((e: Error) => toast(e.message, "error"));
-  const lockNow = () => void call("setLocked", { flag: true });
+  const lockNow = () => void call("lockNow").catch((e: Error) => toast(e.message, "error"));
   const alertsLabel = nav.urgentAlerts ? `Alertas (${nav.urgentAlerts})` : "Alertas";
 
   return (

@@ -45,7 +45,6 @@ export function Root() {
   const [locked, setLocked] = useState(false);
   const [nav, setNav] = useState<NavView | null>(null);
   const [hidden, setHidden] = useState(false);
-  const [bootGone, setBootGone] = useState(false);
   const [systemDark, setSystemDark] = useState(systemPrefersDark);
   const route = useRoute();
   const settings = nav?.settings ?? {};
@@ -79,7 +78,7 @@ export function Root() {
         setNav(first);
         setPhase({ kind: "ready" });
         const ready = Promise.all([document.fonts.ready, ...["/mes", "/calendario", "/mais"].map(preloadRoute)]);
-        void dismissBoot(systemReducesMotion() ? BOOT_MIN_REDUCED_MS : BOOT_MIN_MS, ready).then(() => setBootGone(true));
+        void dismissBoot(systemReducesMotion() ? BOOT_MIN_REDUCED_MS : BOOT_MIN_MS, ready);
       } catch (e) {
         if (gone) return;
         removeBootNow();
@@ -117,10 +116,12 @@ export function Root() {
       }
     };
     const offChanged = onEvent("changed", () => void refresh());
+    const offLock = onEvent("lock", (data) => setLocked(Boolean((data as { locked?: boolean } | null)?.locked)));
     const offToday = onEvent("today", () => void refresh());
     const offMonth = onMonthChange(() => void refresh());
     return () => {
       offChanged();
+      offLock();
       offToday();
       offMonth();
     };
@@ -160,7 +161,7 @@ export function Root() {
   useEffect(() => {
     const offRoute = onEvent("open-route", (r) => navigate(typeof r === "string" && r ? r : "/"));
     const offTray = onEvent("went-to-tray", () => {
-      if (pinSet) void call("setLocked", { flag: true }).catch(() => {});
+      if (pinSet) void call("lockNow").catch(() => {});
     });
     return () => {
       offRoute();
@@ -176,7 +177,7 @@ export function Root() {
         hiddenAt = performance.now();
         setHidden(true);
       } else {
-        if (pinSet && hiddenAt && performance.now() - hiddenAt > HIDDEN_LOCK_MS) void call("setLocked", { flag: true }).catch(() => {});
+        if (pinSet && hiddenAt && performance.now() - hiddenAt > HIDDEN_LOCK_MS) void call("lockNow").catch(() => {});
         hiddenAt = 0;
         setHidden(false);
       }
@@ -248,7 +249,7 @@ export function Root() {
           )}
           <ConfirmHost />
           <ToastArea />
-          {showLock && (bootGone || true) && <LockScreen pinLength={typeof settings.pinLength === "number" ? settings.pinLength : null} />}
+          {showLock && <LockScreen pinLength={typeof settings.pinLength === "number" ? settings.pinLength : null} />}
           {hidden && nav.pinSet && !showLock && <PrivacyCover />}
         </PrivacyContext.Provider>
       </NavContext.Provider>

@@ -43,12 +43,15 @@ export function Mark({ mark, size = 36, faded }: { mark: MarkData; size?: number
         {mark.initial}
       </span>
     );
-  if (mark.kind === "bank")
+  if (mark.kind === "bank") {
+    // Small marks (the month grid) keep two letters so the name never spills out of the badge.
+    const short = size < 28 ? (mark.short ?? "").slice(0, 2) : mark.short;
     return (
-      <span class={"mark bank" + (dim ? " faded" : "")} style={style} aria-hidden="true">
-        {mark.short}
+      <span class={"mark bank" + (dim ? " faded" : "")} style={{ ...style, fontSize: Math.round(size * (size < 28 ? 0.45 : 0.34)) + "px" }} aria-hidden="true">
+        {short}
       </span>
     );
+  }
   const Icon = iconFor(mark.icon);
   return (
     <span class={"mark icon" + (dim ? " faded" : "")} style={style} aria-hidden="true">

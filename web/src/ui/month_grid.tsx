@@ -79,8 +79,8 @@ export function DayItems({ day, month, empty }: { day: DayList; month: string; e
           <li class="payable-row income-row" key={inc.name}>
             <Mark mark={{ kind: "income", initial: inc.initial }} faded={inc.received} />
             <div class="row-main">
+              <span class="row-eyebrow">Entrada</span>
               <span class="row-name">{inc.name}</span>
-              <span class="row-sub">Entrada</span>
             </div>
             <div class="row-side">
               <span class="row-amount good">{money(inc.value)}</span>
@@ -89,7 +89,7 @@ export function DayItems({ day, month, empty }: { day: DayList; month: string; e
           </li>
         ))}
         {day.payables.map((p) => (
-          <PayableRow key={p.key} payable={p} month={month} subtitle={p.typeLabel + " · " + p.subtitle} />
+          <PayableRow key={p.key} payable={p} month={month} eyebrow={p.typeLabel} />
         ))}
       </ul>
       {day.empty && <p class="muted">{empty}</p>}

@@ -74,8 +74,19 @@ export function MarkPaidButton({ payable, month }: { payable: PayableView; month
   );
 }
 
-/** One payable row: mark, name, subtitle, amount, status and the mark button. */
-export function PayableRow({ payable, month, subtitle }: { payable: PayableView; month: string; subtitle?: string }) {
+/** One payable row: mark, (type label,) name, subtitle, amount, status and the mark button. */
+interface RowProps {
+  payable: PayableView;
+  month: string;
+  /** A small line above the name (the type label in the day lists). */
+  eyebrow?: string;
+  subtitle?: string;
+  /** Only mark, name, subtitle and amount. */
+  compact?: boolean;
+  class?: string;
+}
+
+export function PayableRow({ payable, month, eyebrow, subtitle, compact, class: extra }: RowProps) {
   const money = useMoney();
   const name =
     payable.href ? (
@@ -86,17 +97,18 @@ export function PayableRow({ payable, month, subtitle }: { payable: PayableView;
       <span class="row-name">{payable.name}</span>
     );
   return (
-    <li class={"payable-row" + (payable.paid ? " is-paid" : "")} data-key={payable.key}>
+    <li class={"payable-row" + (payable.paid ? " is-paid" : "") + (extra ? " " + extra : "")} data-key={payable.key}>
       <Mark mark={payable.mark} faded={payable.paid} />
       <div class="row-main">
+        {eyebrow && <span class="row-eyebrow">{eyebrow}</span>}
         {name}
         <span class="row-sub">{subtitle ?? payable.subtitle}</span>
       </div>
       <div class="row-side">
         <span class="row-amount">{money(payable.amount)}</span>
-        <span class={"row-status" + (payable.status.alert ? " alert" : "")}>{payable.dayStatus ?? payable.status.text}</span>
+        {!compact && <span class={"row-status" + (payable.status.alert ? " alert" : "")}>{payable.dayStatus ?? payable.status.text}</span>}
       </div>
-      <MarkPaidButton payable={payable} month={month} />
+      {!compact && <MarkPaidButton payable={payable} month={month} />}
     </li>
   );
 }

@@ -142,13 +142,14 @@ function Overview({ view }: { view: MonthView }) {
             <p class="muted">Nada em aberto neste mês.</p>
           ) : (
             <ul class="rows">
-              {o.coming.slice(0, 6).map((p) => (
-                <PayableRow key={p.key} payable={p} month={view.month} subtitle={p.typeLabel + " · " + p.dayLabel} />
+              {o.coming.map((p, i) => (
+                <PayableRow key={p.key} payable={p} month={view.month} subtitle={p.typeLabel + " · " + p.dayLabel} compact
+                  class={i >= 6 ? "hide-wide" : undefined} />
               ))}
             </ul>
           )}
           {o.coming.length > 6 && (
-            <a class="link" href="#/mes?ver=contas">
+            <a class="link only-wide" href="#/mes?ver=contas">
               Mais {o.coming.length - 6} {o.coming.length - 6 === 1 ? "conta" : "contas"} em Contas
             </a>
           )}
