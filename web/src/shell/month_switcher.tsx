@@ -16,7 +16,17 @@ export interface MonthNames {
   label: string;
 }
 
-export function MonthSwitcher({ month, compact }: { month: MonthNames; compact?: boolean }) {
+interface SwitcherProps {
+  month: MonthNames;
+  /** The month as "mar/26" instead of "Março de 2026". */
+  compact?: boolean;
+  /** Drawn on the coloured band. */
+  onTop?: boolean;
+  /** A pill around the three buttons. */
+  pill?: boolean;
+}
+
+export function MonthSwitcher({ month, compact, onTop, pill }: SwitcherProps) {
   const [open, setOpen] = useState(false);
   const [year, setYear] = useState(Number(month.viewed.slice(0, 4)));
   const middle = useRef<HTMLButtonElement>(null);
@@ -36,7 +46,7 @@ export function MonthSwitcher({ month, compact }: { month: MonthNames; compact?:
     middle.current?.focus();
   };
   return (
-    <div class={"month-switcher" + (other ? " other" : "")}>
+    <div class={"month-switcher" + (other ? " other" : "") + (onTop ? " on-top" : "") + (pill ? " pill" : "")}>
       <button class="icon-btn" aria-label="Mês anterior" title="Mês anterior" onClick={() => setViewedMonth(addMonth(month.viewed, -1))}>
         <ChevronLeft size={18} aria-hidden="true" />
       </button>

@@ -3,6 +3,7 @@
 import { Mark, type MarkData } from "./mark";
 import { PayableRow, type PayableView } from "./payable";
 import { useMoney } from "./money";
+import { useWide } from "./media";
 
 export interface GridDay {
   date: string;
@@ -70,6 +71,7 @@ export function MonthGrid({ grid, wideMarks, onPick }: { grid: Grid; wideMarks: 
 
 export function DayItems({ day, month, empty }: { day: DayList; month: string; empty: string }) {
   const money = useMoney();
+  const wide = useWide();
   return (
     <div class="day-list">
       <h3>{day.heading}</h3>
@@ -89,7 +91,7 @@ export function DayItems({ day, month, empty }: { day: DayList; month: string; e
           </li>
         ))}
         {day.payables.map((p) => (
-          <PayableRow key={p.key} payable={p} month={month} eyebrow={p.typeLabel} />
+          <PayableRow key={p.key} payable={p} month={month} eyebrow={p.typeLabel} noButton={!wide} />
         ))}
       </ul>
       {day.empty && <p class="muted">{empty}</p>}

@@ -83,10 +83,12 @@ interface RowProps {
   subtitle?: string;
   /** Only mark, name, subtitle and amount. */
   compact?: boolean;
+  /** Without the mark-paid button (the phone's day lists). */
+  noButton?: boolean;
   class?: string;
 }
 
-export function PayableRow({ payable, month, eyebrow, subtitle, compact, class: extra }: RowProps) {
+export function PayableRow({ payable, month, eyebrow, subtitle, compact, noButton, class: extra }: RowProps) {
   const money = useMoney();
   const name =
     payable.href ? (
@@ -108,7 +110,7 @@ export function PayableRow({ payable, month, eyebrow, subtitle, compact, class: 
         <span class="row-amount">{money(payable.amount)}</span>
         {!compact && <span class={"row-status" + (payable.status.alert ? " alert" : "")}>{payable.dayStatus ?? payable.status.text}</span>}
       </div>
-      {!compact && <MarkPaidButton payable={payable} month={month} />}
+      {!compact && !noButton && <MarkPaidButton payable={payable} month={month} />}
     </li>
   );
 }

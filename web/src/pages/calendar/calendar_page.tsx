@@ -1,10 +1,13 @@
 // The calendar page: the month's payables and incomes on the grid, and the chosen day's list.
-import { useState } from "preact/hooks";
+import { useContext, useState } from "preact/hooks";
 import { useView } from "../../ui/data";
 import { useMoney } from "../../ui/money";
 import { Stat } from "../../ui/controls";
 import { DayItems, MonthGrid, type DayList, type Grid } from "../../ui/month_grid";
 import { useViewedMonth } from "../../shell/month_state";
+import { MonthSwitcher } from "../../shell/month_switcher";
+import { NavContext } from "../../shell/nav_view";
+import { useWide } from "../../ui/media";
 import type { PageProps } from "../../shell/routes";
 
 interface CalendarView {
@@ -21,14 +24,19 @@ interface CalendarView {
 export default function CalendarPage(_: PageProps) {
   const month = useViewedMonth();
   const money = useMoney();
+  const wide = useWide();
+  const nav = useContext(NavContext)!;
   const [picked, setPicked] = useState<string | null>(null);
   const day = picked && month && picked.startsWith(month) ? picked : null;
   const { data: view } = useView<CalendarView>("view.calendar", month ? { month, day } : {});
   if (!view) return <section class="page loading" data-route="/calendario" aria-busy="true" />;
   return (
     <section class="page calendar" data-route="/calendario">
-      <h1 class="page-title">{view.title}</h1>
-      <div class="stats">
+      <div class="page-head">
+        <h1 class="page-title">{view.title}</h1>
+        {!wide && <MonthSwitcher month={nav.month} compact pill />}
+      </div>
+      <div class={"stats" + (wide ? "" : " three")}>
         <Stat label="Contas no mês" value={view.countText} />
         <Stat label="Pago" value={money(view.paid)} tone="good" />
         <Stat label="Falta pagar" value={money(view.left)} tone="warn" />
@@ -40,7 +48,7 @@ export default function CalendarPage(_: PageProps) {
           {view.noDayLegend && <p class="muted small">{view.noDayLegend}</p>}
         </div>
         <div class="card">
-          <DayItems day={view.day} month={view.month} empty="Nada vence neste dia. Clique num dia com logo para ver a conta." />
+          <DayItems day={view.day} month={view.month} empty={`Nada vence neste dia. ${wide ? "Clique" : "Toque"} num dia com logo para ver a conta.`} />
         </div>
       </div>
     </section>

@@ -1,5 +1,6 @@
 // The month page: the overview ("/mes") and the bills view ("/mes?ver=contas") with its calendar block.
-import { useState } from "preact/hooks";
+import { Fragment } from "preact";
+import { useContext, useState } from "preact/hooks";
 import { ChevronLeft } from "lucide-preact";
 import { useView } from "../../ui/data";
 import { useMoney } from "../../ui/money";
@@ -8,6 +9,9 @@ import { Card, ProgressBar, Segmented, Stat } from "../../ui/controls";
 import { iconFor } from "../../ui/mark";
 import { DayItems, MonthGrid, type DayList, type Grid } from "../../ui/month_grid";
 import { useViewedMonth } from "../../shell/month_state";
+import { MonthSwitcher } from "../../shell/month_switcher";
+import { NavContext } from "../../shell/nav_view";
+import { useWide } from "../../ui/media";
 import type { PageProps } from "../../shell/routes";
 
 interface CategoryRow {
@@ -56,20 +60,30 @@ interface MonthView {
 
 function Overview({ view }: { view: MonthView }) {
   const money = useMoney();
+  const wide = useWide();
+  const nav = useContext(NavContext)!;
   const o = view.overview;
   const cats = o.categories;
   return (
     <>
-      <header class="month-head">
-        <h1 class="page-title">{o.title}</h1>
+      <header class={"month-head" + (wide ? "" : " band")}>
+        <div class="band-head">
+          <h1 class="page-title">{o.title}</h1>
+          {!wide && <MonthSwitcher month={nav.month} compact onTop pill />}
+        </div>
         <p class="band-label">Gastos do mês até hoje</p>
         <p class="month-spent">{money(o.spent)}</p>
-        <p class="muted">{o.dayText}, sem transferências</p>
+        <p class={wide ? "muted" : "band-line"}>{o.dayText + (wide ? ", sem transferências" : ". Compras e Pix do dia a dia, sem transferências.")}</p>
       </header>
-      <div class="stats">
-        <Stat label="Entrou" value={o.received === null ? "não informado" : money(o.received)} hint={o.receivedLine} tone="good" />
-        <Stat label="Contas já pagas" value={money(o.paid)} hint="Contas, parcelas e faturas do mês" />
-        <Stat label="Contas a pagar" value={money(o.left)} hint={o.openLine} tone="warn" />
+      <div class={"stats" + (wide ? "" : " three")}>
+        <Stat
+          label={wide ? "Entrou" : "Entrou este mês"}
+          value={o.received === null ? (wide ? "não informado" : "não lançado") : money(o.received)}
+          hint={wide ? o.receivedLine : undefined}
+          tone="good"
+        />
+        <Stat label="Contas já pagas" value={money(o.paid)} hint={wide ? "Contas, parcelas e faturas do mês" : undefined} />
+        <Stat label={wide ? "Contas a pagar" : "Falta pagar"} value={money(o.left)} hint={wide ? o.openLine : undefined} tone="warn" />
       </div>
       {o.missingIncome && (
         <div class="banner warn">
@@ -134,7 +148,7 @@ function Overview({ view }: { view: MonthView }) {
           title="Ainda vem este mês"
           action={
             <a class="link" href="#/mes?ver=contas">
-              Contas e calendário
+              {wide ? "Contas e calendário" : "Contas"}
             </a>
           }
         >
@@ -155,12 +169,18 @@ function Overview({ view }: { view: MonthView }) {
           )}
         </Card>
       </div>
+      {!wide && (
+        <a class="btn block-btn" href="#/lancamentos">
+          Ver todos os lançamentos
+        </a>
+      )}
     </>
   );
 }
 
 function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void }) {
   const money = useMoney();
+  const wide = useWide();
   const [tab, setTab] = useState<"open" | "paid">("open");
   const b = view.bills;
   const list = tab === "open" ? b.open : b.paidList;
@@ -171,11 +191,11 @@ function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void 
       </a>
       <h1 class="page-title">{b.title}</h1>
       <div class="stats">
-        <Stat label="Falta pagar" value={money(b.left)} hint={b.openLine} tone="warn" />
-        <Stat label="Já pago" value={money(b.paid)} hint={b.paidLine} tone="good" />
+        <Stat label="Falta pagar" value={money(b.left)} hint={wide ? b.openLine : undefined} tone="warn" />
+        <Stat label="Já pago" value={money(b.paid)} hint={wide ? b.paidLine : undefined} tone="good" />
       </div>
       <ProgressBar value={b.pct} label={`Já pago: ${b.pct}% das contas do mês`} />
-      <p class="muted">{b.pct}% do valor das contas do mês já foi pago</p>
+      <p class="muted">{wide ? `${b.pct}% do valor das contas do mês já foi pago` : `${b.pct}% das contas do mês já foram pagas`}</p>
       {b.reminderNote && <p class="note">{b.reminderNote}</p>}
       <div class="two-col bills-grid">
         <div>
@@ -193,16 +213,20 @@ function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void 
           ) : (
             <ul class="rows">
               {list.map((p) => (
-                <>
-                  {p.heading && <li class="date-heading" aria-hidden="false">{p.heading}</li>}
-                  <PayableRow key={p.key} payable={p} month={view.month} />
-                </>
+                <Fragment key={p.key}>
+                  {p.heading && <li class="date-heading">{p.heading}</li>}
+                  <PayableRow payable={p} month={view.month} />
+                </Fragment>
               ))}
             </ul>
           )}
-          <p class="muted small">O app calcula as faturas somando suas compras. Marque como paga quando você pagar; o banco confirma depois.</p>
+          <p class="muted small">
+            {wide
+              ? "O app calcula as faturas somando suas compras. Marque como paga quando você pagar; o banco confirma depois."
+              : "O app calcula as faturas somando suas compras. Elas viram \"pagas\" quando o banco avisa."}
+          </p>
         </div>
-        <Card title={view.calendarTitle} class="only-wide-block">
+        {wide && <Card title={view.calendarTitle}>
           <MonthGrid grid={view.grid} wideMarks={2} onPick={onPick} />
           <p class="legend-line muted small">Logo apagado = já pago · Borda = hoje</p>
           <DayItems day={view.day} month={view.month} empty="Nada vence neste dia. Escolha um dia com logo para ver a conta." />
@@ -211,7 +235,7 @@ function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void 
               {view.day.next.label}
             </button>
           )}
-        </Card>
+        </Card>}
       </div>
     </>
   );
