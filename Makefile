@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run serve test bench clean
+.PHONY: setup configure build run serve test bench screenshots clean
 
 setup:
 	@scripts/setup
@@ -28,6 +28,11 @@ test: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva_bench
 	@$(BUILD)/lorva_bench
+
+# Pictures of the built screens (both sizes, light and dark, on the example household) to look at.
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva
+	@node tests/e2e/screenshots.mjs $(BUILD)/lorva $(BUILD)/screenshots
 
 clean:
 	rm -rf $(BUILD)

@@ -83,7 +83,7 @@ describe("with a completed profile", () => {
   });
   after(() => close(run));
 
-  test("routes: unknown ones show the home page; sections and query parameters reach the page", async () => {
+  test("routes: sections and query parameters reach the page", async () => {
     const rows: [string, string, string, string, Record<string, string>][] = [
       ["#/renda", "/renda", "Renda", "", {}],
       ["#/config/perfil", "/config/perfil", "Configurações", "perfil", {}],

@@ -148,7 +148,7 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
                     >
                       <Icon size={18} aria-hidden="true" />
                       {!collapsed && <span>{i.short ?? i.label}</span>}
-                      {badge && (collapsed ? <span class="dot" aria-hidden="true" /> : <span class="badge" aria-hidden="true">{nav.urgentAlerts}</span>)}
+                      {badge && (collapsed ? <span class="dot" aria-hidden="true" /> : <span class="badge" data-count={nav.urgentAlerts} aria-hidden="true" />)}
                     </a>
                   );
                 })}
@@ -174,7 +174,7 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
             <button class="search-btn" aria-label="Buscar telas e ações" title="Buscar (Ctrl+K)" onClick={() => setPalette(true)}>
               <Search size={16} aria-hidden="true" />
               <span>Buscar</span>
-              <kbd>Ctrl K</kbd>
+              <kbd data-keys="Ctrl K" aria-hidden="true" />
             </button>
             <button class="btn primary small" title="Lançar (atalho: N)" onClick={newEntry}>
               <Plus size={16} aria-hidden="true" /> Lançar
@@ -191,9 +191,7 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
               <Bell size={18} aria-hidden="true" />
               {nav.urgentAlerts > 0 && <span class="dot" aria-hidden="true" />}
             </a>
-            <a class="avatar" href="#/config/perfil" aria-label="Meu perfil" title="Meu perfil">
-              {nav.profile.initials}
-            </a>
+            <a class="avatar" href="#/config/perfil" aria-label="Meu perfil" title="Meu perfil" data-initials={nav.profile.initials} />
           </header>
           <main id="conteudo" class="content" tabIndex={-1} ref={content}>
             <div class="page-slide" ref={page} data-tab-page={tabIndex >= 0 ? "1" : undefined}>

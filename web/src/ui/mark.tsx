@@ -6,6 +6,7 @@ import {
   Shirt, ShoppingBag, ShoppingCart, Sparkles, Target, TrendingUp, Tv, Utensils, Wallet, Wifi, Wrench,
 } from "lucide-preact";
 import type { LucideIcon } from "lucide-preact";
+import { contrast, parseHex } from "../shell/theme/colour";
 
 export interface MarkData {
   kind: "bank" | "icon" | "income";
@@ -34,9 +35,17 @@ export function iconFor(key: string | undefined): Icon {
   return ICONS[key ?? ""] ?? Receipt;
 }
 
+/** The badge's text colour: the catalogue's when it reads well on the badge (4.5:1), else white or black,
+ *  whichever reads better. */
+export function readableOn(background: string | undefined, preferred: string | undefined): string | undefined {
+  if (!background || !parseHex(background)) return preferred;
+  if (preferred && parseHex(preferred) && contrast(background, preferred) >= 4.5) return preferred;
+  return contrast(background, "#ffffff") >= contrast(background, "#000000") ? "#ffffff" : "#000000";
+}
+
 export function Mark({ mark, size = 36, faded }: { mark: MarkData; size?: number; faded?: boolean }) {
   const dim = faded ?? mark.faded;
-  const style = { width: size + "px", height: size + "px", background: mark.kind === "income" ? undefined : mark.color, color: mark.kind === "bank" ? mark.text : undefined };
+  const style = { width: size + "px", height: size + "px", background: mark.kind === "income" ? undefined : mark.color, color: mark.kind === "bank" ? readableOn(mark.color, mark.text) : undefined };
   if (mark.kind === "income")
     return (
       <span class={"mark income" + (dim ? " faded" : "")} style={style} aria-hidden="true">

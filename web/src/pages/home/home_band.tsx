@@ -47,9 +47,7 @@ function GreetingRow({ home }: { home: HomeView }) {
   const alerts = nav.urgentAlerts === 1 ? "Alertas, 1 novo" : `Alertas, ${nav.urgentAlerts} novos`;
   return (
     <div class="band-top">
-      <a class="avatar on-top" href="#/config/perfil" aria-label="Meu perfil">
-        {nav.profile.initials}
-      </a>
+      <a class="avatar on-top" href="#/config/perfil" aria-label="Meu perfil" data-initials={nav.profile.initials} />
       <p class={"greeting" + (home.firstName ? " named" : "")}>
         <span class="greeting-words">
           {home.greeting}

@@ -198,7 +198,7 @@ function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void 
       <p class="muted">{wide ? `${b.pct}% do valor das contas do mês já foi pago` : `${b.pct}% das contas do mês já foram pagas`}</p>
       {b.reminderNote && <p class="note">{b.reminderNote}</p>}
       <div class="two-col bills-grid">
-        <div>
+        <div class="bills-list">
           <Segmented
             label="Contas"
             value={tab}

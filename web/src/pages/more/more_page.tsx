@@ -36,7 +36,7 @@ export default function MorePage(_: PageProps) {
     <section class="page more" data-route="/mais">
       <div class="more-band">
         <a href="#/config/perfil" class="more-person">
-          <span class="avatar big">{nav.profile.initials}</span>
+          <span class="avatar big" aria-hidden="true" data-initials={nav.profile.initials} />
           <strong>{nav.profile.name}</strong>
         </a>
         <a href="#/busca" class="icon-btn on-top" aria-label="Buscar">
