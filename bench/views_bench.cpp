@@ -89,7 +89,7 @@ void BM_HomeRouteBrotliBytes(benchmark::State& state) {
     if (!file || !seen.insert(path).second) return;
     bytes += file->brotliSize;
     if (!path.ends_with(".js")) return;
-    static const std::regex imported(R"((?:from|import)\s*"\.{1,2}/([^"]+\.js)\")");
+    static const std::regex imported(R"re((?:from|import)\s*"\.{1,2}/([^"]+\.js)")re");
     std::string text = server::decompress(*file);
     std::string folder = path.substr(0, path.rfind('/'));
     for (std::sregex_iterator it(text.begin(), text.end(), imported), end; it != end; ++it) {
@@ -100,7 +100,7 @@ void BM_HomeRouteBrotliBytes(benchmark::State& state) {
   };
   std::string html = server::decompress(*server::findWebFile("/index.html"));
   take("/index.html");
-  static const std::regex linked(R"((?:src|href)="([^"]+\.(?:js|css))")");
+  static const std::regex linked(R"re((?:src|href)="([^"]+\.(?:js|css))")re");
   for (std::sregex_iterator it(html.begin(), html.end(), linked), end; it != end; ++it) take("/" + (*it)[1].str());
   for (const server::WebFile& f : server::webFiles())
     if (std::string_view(f.path).find("/home_page-") != std::string_view::npos) take(f.path);

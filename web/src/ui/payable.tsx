@@ -68,9 +68,8 @@ export async function togglePaidWithUndo(payable: PayableView, month: string): P
 export function MarkPaidButton({ payable, month }: { payable: PayableView; month: string }) {
   if (!payable.canMark) return null;
   return (
-    <button class="btn small outline mark-btn" aria-label={payable.markAria} onClick={() => void togglePaidWithUndo(payable, month)}>
-      {payable.markLabel}
-    </button>
+    // The short label is drawn by CSS: what assistive technology reads is the full one, with the name.
+    <button class="btn small outline mark-btn" aria-label={payable.markAria} data-label={payable.markLabel} onClick={() => void togglePaidWithUndo(payable, month)} />
   );
 }
 
