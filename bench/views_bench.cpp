@@ -1,5 +1,5 @@
-// The screens' view models on the large household, through the operations the face calls: cold (the
-// document just changed, so the plan and the view are computed again) and cached (asked again at the
+// The screens' view models on the large household, through the operations the face calls: cold (a new
+// day, so the plan and the view are computed again) and cached (asked again at the
 // same revision). Also the Brotli size of what the home route loads: index.html's script and style
 // sheets and every module the home page imports, as embedded in the program.
 #include <benchmark/benchmark.h>
@@ -24,15 +24,16 @@ using namespace lorva;
 
 struct Household {
   std::filesystem::path dir;
+  std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(*parseLocalTime("2026-12-14T10:00"));
   std::unique_ptr<Engine> engine;
-  int edits = 0;
+  bool nextDay = false;
 
   Household() {
     dir = std::filesystem::temp_directory_path() / ("lorva-views-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     EngineOptions options;
     options.dataDir = dir.string();
-    options.clock = std::make_shared<FixedClock>(*parseLocalTime("2026-12-14T10:00"));
+    options.clock = clock;
     engine = std::make_unique<Engine>(options);
     api::call(*engine, "replaceData", json::object{{"document", bench::householdDocument()}});
   }
@@ -40,11 +41,11 @@ struct Household {
     engine.reset();
     std::filesystem::remove_all(dir);
   }
-  // A small stamped edit: a new revision, so every cached plan and view is computed again.
+  // Another day: every cached plan and view is computed again, and nothing is written (an edit would
+  // have the store save 15 MB in the background while the view is timed).
   void touch() {
-    api::call(*engine, "upsert",
-              json::object{{"collection", "goals"},
-                           {"record", json::object{{"id", "bench-goal"}, {"name", "Reserva"}, {"target", 1000 + ++edits}}}});
+    nextDay = !nextDay;
+    clock->set(*parseLocalTime(nextDay ? "2026-12-15T10:00" : "2026-12-14T10:00"));
   }
 };
 

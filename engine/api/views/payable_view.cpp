@@ -9,10 +9,11 @@
 namespace lorva::views {
 namespace {
 
-const json::object* institutionOf(const json::value& document, std::string_view id) {
+// The institution record as it sits in the document (never copied: a card carries its bank invoices).
+const json::value* institutionOf(const json::value& document, std::string_view id) {
   if (id.empty()) return nullptr;
   for (const json::value& v : json::getArray(document, "institutions"))
-    if (v.is_object() && json::getText(v, "id") == id) return &v.get_object();
+    if (v.is_object() && json::getText(v, "id") == id) return &v;
   return nullptr;
 }
 
@@ -29,9 +30,7 @@ std::string subtitle(const json::value& document, const Payable& p) {
     parts.push_back(categoryName(document, p.categoryId));
     if (p.progress && !p.progress->empty())
       parts.push_back(p.progress->find("ª") != std::string::npos ? *p.progress : "parcela " + *p.progress);
-    const json::object* inst = institutionOf(document, p.institutionId);
-    json::value instValue = inst ? json::value(*inst) : json::value(nullptr);
-    parts.push_back(methodLabel(p.method, inst ? &instValue : nullptr, p.payer));
+    parts.push_back(methodLabel(p.method, institutionOf(document, p.institutionId), p.payer));
     if (p.reminder) parts.push_back("compras do cartão já contam");
   }
   std::string out;
@@ -53,7 +52,7 @@ std::string categoryName(const json::value& document, std::string_view categoryI
 
 json::object markOf(const json::value& document, std::string_view institutionId, std::string_view categoryId,
                     std::string_view icon, std::string_view color) {
-  const json::object* inst = institutionOf(document, institutionId);
+  const json::value* inst = institutionOf(document, institutionId);
   if (inst) {
     std::string_view brand = json::getText(*inst, "brand");
     if (isCatalogueBank(brand)) {
@@ -108,9 +107,7 @@ json::object payableView(MonthPlan& plan, const Payable& p) {
   std::string category = categoryName(doc, p.categoryId);
   std::string kindLabel = p.isCard() ? "Fatura de cartão" : p.source == "installment" ? "Parcela" : "Conta";
   std::string typeLabel = p.isCard() ? "Fatura de cartão" : p.source == "installment" ? "Parcela" : category.empty() ? "Conta" : category;
-  const json::object* inst = institutionOf(doc, p.institutionId);
-  json::value instValue = inst ? json::value(*inst) : json::value(nullptr);
-  std::string method = methodLabel(p.method, inst ? &instValue : nullptr, p.payer);
+  std::string method = methodLabel(p.method, institutionOf(doc, p.institutionId), p.payer);
   std::string detail = p.isCard() ? "Fatura de cartão" : category.empty() ? method : method.empty() ? category : category + " · " + method;
 
   json::object v;

@@ -118,8 +118,9 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
   for (const Payable& p : grouped)
     if (p.reminder && !p.paid) reminders.push_back(p.name);
 
-  json::array comingRows;
-  for (const Payable* p : coming) comingRows.push_back(payableView(plan, *p));
+  // The coming ones are open ones: listed by key, so each payable travels once (in bills.open).
+  json::array comingKeys;
+  for (const Payable* p : coming) comingKeys.emplace_back(p->key);
 
   ReceivedTotal received = receivedInMonth(doc, month, today);
   bool missingIncome = month == current && !incomesDueBy(doc, month, today).empty();
@@ -149,7 +150,7 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
                        " até " + dayMonth(last)},
       {"missingIncome", missingIncome},
       {"categories", categoryRows(plan, month)},
-      {"coming", std::move(comingRows)},
+      {"coming", std::move(comingKeys)},
   };
   json::object bills{
       {"title", "Contas de " + name},

@@ -23,7 +23,8 @@ json::value navView(Engine& engine, MonthPlan& plan);
 json::value moreView(Engine& engine, MonthPlan& plan);
 // The home dashboard for the month: figures, lists, the three headline figures, categories, goals.
 json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month);
-// The month page: overview, bills lists and the calendar block (grid and the selected day's list).
+// The month page: overview, bills lists and the calendar block (grid and the selected day's list). The
+// overview's `coming` holds the keys of the open payables it lists, whose rows are in `bills.open`.
 // `day` is the day picked in this month, if any.
 json::value monthView(MonthPlan& plan, const std::string& month, const std::optional<std::string>& day);
 // The calendar page: figures, grid, legend of payables without a day and the selected day's list.

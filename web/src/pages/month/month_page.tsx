@@ -39,7 +39,8 @@ interface MonthView {
     openLine: string;
     missingIncome: boolean;
     categories: { rows: CategoryRow[]; total: number };
-    coming: PayableView[];
+    /** Keys of the open payables still to come; their rows are in `bills.open`. */
+    coming: string[];
   };
   bills: {
     title: string;
@@ -64,6 +65,8 @@ function Overview({ view }: { view: MonthView }) {
   const nav = useContext(NavContext)!;
   const o = view.overview;
   const cats = o.categories;
+  const open = new Map(view.bills.open.map((p) => [p.key, p]));
+  const coming = o.coming.map((key) => open.get(key)).filter((p): p is PayableView => p !== undefined);
   return (
     <>
       <header class={"month-head" + (wide ? "" : " band")}>
@@ -152,19 +155,19 @@ function Overview({ view }: { view: MonthView }) {
             </a>
           }
         >
-          {o.coming.length === 0 ? (
+          {coming.length === 0 ? (
             <p class="muted">Nada em aberto neste mês.</p>
           ) : (
             <ul class="rows">
-              {o.coming.map((p, i) => (
+              {coming.map((p, i) => (
                 <PayableRow key={p.key} payable={p} month={view.month} subtitle={p.typeLabel + " · " + p.dayLabel} compact
                   class={i >= 6 ? "hide-wide" : undefined} />
               ))}
             </ul>
           )}
-          {o.coming.length > 6 && (
+          {coming.length > 6 && (
             <a class="link only-wide" href="#/mes?ver=contas">
-              Mais {o.coming.length - 6} {o.coming.length - 6 === 1 ? "conta" : "contas"} em Contas
+              Mais {coming.length - 6} {coming.length - 6 === 1 ? "conta" : "contas"} em Contas
             </a>
           )}
         </Card>
