@@ -179,7 +179,8 @@ describe("on a phone", () => {
       await app.go("/calendario");
       const today = app.page.locator(".grid-day[aria-pressed=true]");
       assert.equal(await today.locator(".mark:visible").count(), 1);
-      assert.equal(await today.locator(".phone-more").textContent(), "+1");
+      assert.equal(await today.locator(".phone-more").getAttribute("data-text"), "+1");
+      assert.ok(await today.locator(".phone-more").isVisible());
     } finally {
       await app.close();
     }

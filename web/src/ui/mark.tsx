@@ -1,5 +1,6 @@
 // A payable's or account's mark: the bank's badge (catalogue colour and short name) or an icon on the
-// record's colour. Faded when paid.
+// record's colour. Faded when paid. Decoration only: its letters are drawn by CSS, so a button or row
+// that holds a mark is named by its own text and label alone.
 import {
   Baby, Bath, Bike, Car, CreditCard, Dumbbell, File, Gamepad2, Gift, GraduationCap, Heart, HeartPulse, House, Landmark,
   Laptop, Lightbulb, Package, Palette, PawPrint, Percent, PiggyBank, Pill, Plane, Receipt, Scale, Scissors, Shield,
@@ -48,17 +49,13 @@ export function Mark({ mark, size = 36, faded }: { mark: MarkData; size?: number
   const style = { width: size + "px", height: size + "px", background: mark.kind === "income" ? undefined : mark.color, color: mark.kind === "bank" ? readableOn(mark.color, mark.text) : undefined };
   if (mark.kind === "income")
     return (
-      <span class={"mark income" + (dim ? " faded" : "")} style={style} aria-hidden="true">
-        {mark.initial}
-      </span>
+      <span class={"mark income" + (dim ? " faded" : "")} style={style} aria-hidden="true" data-text={mark.initial} />
     );
   if (mark.kind === "bank") {
     // Small marks (the month grid) keep two letters so the name never spills out of the badge.
     const short = size < 28 ? (mark.short ?? "").slice(0, 2) : mark.short;
     return (
-      <span class={"mark bank" + (dim ? " faded" : "")} style={{ ...style, fontSize: Math.round(size * (size < 28 ? 0.45 : 0.34)) + "px" }} aria-hidden="true">
-        {short}
-      </span>
+      <span class={"mark bank" + (dim ? " faded" : "")} style={{ ...style, fontSize: Math.round(size * (size < 28 ? 0.45 : 0.34)) + "px" }} aria-hidden="true" data-text={short} />
     );
   }
   const Icon = iconFor(mark.icon);

@@ -59,8 +59,8 @@ export function MonthGrid({ grid, wideMarks, onPick }: { grid: Grid; wideMarks: 
                   <Mark mark={m} size={20} />
                 </span>
               ))}
-              {phoneMore > 0 && <span class="more phone-more">+{phoneMore}</span>}
-              {wideMore > 0 && <span class="more wide-more">+{wideMore}</span>}
+              {phoneMore > 0 && <span class="more phone-more" aria-hidden="true" data-text={"+" + phoneMore} />}
+              {wideMore > 0 && <span class="more wide-more" aria-hidden="true" data-text={"+" + wideMore} />}
             </span>
           </button>
         );

@@ -73,7 +73,6 @@ export function MarkPaidButton({ payable, month }: { payable: PayableView; month
   );
 }
 
-/** One payable row: mark, (type label,) name, subtitle, amount, status and the mark button. */
 interface RowProps {
   payable: PayableView;
   month: string;
@@ -87,6 +86,7 @@ interface RowProps {
   class?: string;
 }
 
+/** One payable row: mark, (type label,) name, subtitle, amount, status and the mark button. */
 export function PayableRow({ payable, month, eyebrow, subtitle, compact, noButton, class: extra }: RowProps) {
   const money = useMoney();
   const name =
