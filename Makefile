@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run serve test bench crash-test clean
+.PHONY: setup configure build run serve test bench crash-test screenshots clean
 
 setup:
 	@scripts/setup
@@ -34,6 +34,11 @@ KILLS ?= 1000
 crash-test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva_crash_test
 	@$(BUILD)/lorva_crash_test --kills $(KILLS)
+
+# Pictures of the built screens (both sizes, light and dark, on the example household) to look at.
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva
+	@node tests/e2e/screenshots.mjs $(BUILD)/lorva $(BUILD)/screenshots
 
 clean:
 	rm -rf $(BUILD)

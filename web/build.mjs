@@ -108,6 +108,7 @@ async function buildFace(outDir) {
     .replace("__BOOT_CSS__", () => bootCss)
     .replace("__MAIN_SCRIPT__", () => url(mainJs));
   writeFileSync(join(outDir, "index.html"), html);
+  writeFileSync(join(outDir, "icon.svg"), readFileSync(join(src, "boot/icon.svg")));
   // The server allows the inline boot script by this hash (the style gets a fresh nonce per response).
   const scriptHash = "sha256-" + createHash("sha256").update(prepaint, "utf8").digest("base64");
   writeFileSync(join(outDir, "csp.json"), JSON.stringify({ scriptHash }) + "\n");

@@ -22,6 +22,9 @@ void registerAppOps(Registry& r);           // appInfo, nowIso
 void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, buildSyncPayload, hashPin …
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
-void registerSyncEngineOps(Registry& r);    // syncNow, pull, push, keepVersion, fingerprint …
+void registerSyncEngineOps(Registry& r);
+void registerViewOps(Registry& r);          // view.nav, view.home, view.month, view.calendar, exampleDocument
+void registerActionOps(Registry& r);        // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
+void registerLockOps(Registry& r);          // checkPin and its throttling, finishOnboarding    // syncNow, pull, push, keepVersion, fingerprint …
 
 }  // namespace lorva::api

@@ -44,6 +44,9 @@ const Registry& operations() {
     registerSyncServiceOps(r);
     registerSyncStorageOps(r);
     registerSyncEngineOps(r);
+    registerViewOps(r);
+    registerActionOps(r);
+    registerLockOps(r);
     return r;
   }();
   return registry;

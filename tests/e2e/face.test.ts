@@ -56,7 +56,7 @@ describe("boot", () => {
     const fresh = await open(tempDir());
     try {
       await fresh.page.waitForSelector("[data-screen=onboarding]");
-      assert.equal(await fresh.page.locator("h1").first().textContent(), "Boas-vindas ao Lorva");
+      assert.equal(await fresh.page.locator("h1").first().textContent(), "Bem-vindo ao Lorva");
       assert.equal(await fresh.page.title(), "Lorva");
     } finally {
       await close(fresh);
@@ -66,7 +66,7 @@ describe("boot", () => {
     const home = await open(dir);
     try {
       await home.page.waitForSelector("section[data-route='/']");
-      assert.equal(await home.page.locator("h1.page-title").textContent(), "Início");
+      assert.equal(await home.page.locator("h1.header-title").textContent(), "Início");
       assert.equal(await home.page.locator(".dialog").count(), 0);
     } finally {
       await close(home);
@@ -83,11 +83,11 @@ describe("with a completed profile", () => {
   });
   after(() => close(run));
 
-  test("routes: unknown ones show the home page; sections and query parameters reach the page", async () => {
+  test("routes: sections and query parameters reach the page", async () => {
     const rows: [string, string, string, string, Record<string, string>][] = [
-      ["#/nao-existe", "/nao-existe", "Início", "", {}],
+      ["#/renda", "/renda", "Renda", "", {}],
       ["#/config/perfil", "/config/perfil", "Configurações", "perfil", {}],
-      ["#/mes?ver=contas", "/mes", "Mês", "", { ver: "contas" }],
+      ["#/lancamentos?importar=1", "/lancamentos", "Lançamentos", "", { importar: "1" }],
       ["#/guia", "/guia", "Como usar o Lorva", "", {}],
     ];
     for (const [hash, path, title, section, params] of rows) {
@@ -168,7 +168,7 @@ describe("with a completed profile", () => {
           await page.getByRole("button", { name: "Baixar cópia dos dados" }).click();
           assert.equal((await download).suggestedFilename(), "lorva-recuperacao-2026-03-10.json");
           await page.getByRole("button", { name: button }).click();
-          await page.waitForFunction(() => document.querySelector("h1.page-title")?.textContent === "Início");
+          await page.waitForFunction(() => document.querySelector("h1.header-title")?.textContent === "Início");
         }
       } finally {
         await context.close();

@@ -34,6 +34,27 @@ TEST_F(Desktop, StartsMaximizedShowingTheBootedFace) {
   ASSERT_TRUE(eventually([&] { return (window = shownLorvaWindow()) && maximized(*window); })) << lorva->output();
 }
 
+// A first launch: the onboarding skipped and the terms accepted through the page itself, then the home
+// page shows its figures; the script moves on to the month page only once they are there.
+TEST_F(Desktop, ANewPersonSkipsTheOnboardingAndReachesTheHomePage) {
+  auto lorva = launch({}, R"((async () => {
+    const until = async (find) => {
+      for (;;) {
+        const found = find();
+        if (found) return found;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    };
+    const button = (text) => until(() => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text));
+    (await button("Pular e abrir sem PIN")).click();
+    (await button("Li e aceito")).click();
+    await until(() => document.querySelector("section.page[data-route='/'] .band-value"));
+    location.hash = "#/mes";
+  })())");
+  ASSERT_TRUE(lorva->waitForTrace("face booted")) << lorva->output();
+  EXPECT_TRUE(lorva->waitForTrace("uri lorva://app/#/mes")) << lorva->output();
+}
+
 TEST_F(Desktop, MinimizedStartShowsNoWindowUntilASecondLaunchRevealsIt) {
   auto lorva = launch({"--minimized"});
   ASSERT_TRUE(lorva->waitForTrace("stayed in the tray")) << lorva->output();

@@ -20,7 +20,7 @@ export class EngineError extends Error {
 }
 
 // The events the engine announces; a stream only delivers the names it was told to listen to.
-export const ENGINE_EVENTS = ["changed", "today", "toast", "save-error", "went-to-tray", "open-route", "progress", "sync", "openfinance"];
+export const ENGINE_EVENTS = ["changed", "today", "toast", "save-error", "went-to-tray", "open-route", "progress", "sync", "openfinance", "lock"];
 
 const UNREACHABLE = "Não foi possível falar com o Lorva. Verifique se ele ainda está aberto.";
 

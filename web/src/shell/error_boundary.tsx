@@ -15,18 +15,18 @@ interface Props {
 }
 
 export class ErrorBoundary extends Component<Props, { error: unknown; key: unknown }> {
-  state = { error: null as unknown, key: undefined as unknown };
+  override state = { error: null as unknown, key: undefined as unknown };
 
-  static getDerivedStateFromProps(props: Props, state: { error: unknown; key: unknown }) {
+  static override getDerivedStateFromProps(props: Props, state: { error: unknown; key: unknown }) {
     return props.resetKey !== state.key ? { error: null, key: props.resetKey } : null;
   }
 
-  componentDidCatch(error: unknown) {
+  override componentDidCatch(error: unknown) {
     removeBootNow();
     this.setState({ error });
   }
 
-  render() {
+  override render() {
     return this.state.error ? <PageFailure error={this.state.error} /> : this.props.children;
   }
 }

@@ -10,7 +10,7 @@ const loadedPages = new Map<string, ComponentType<PageProps>>();
 export function RoutedPage({ entry, props }: { entry: RouteEntry; props: PageProps }) {
   const [, setTick] = useState(0);
   const [failure, setFailure] = useState<{ path: string; error: unknown } | null>(null);
-  const Page = loadedPages.get(entry.path);
+  const Page = entry.page ?? loadedPages.get(entry.path);
 
   useEffect(() => {
     if (!entry.load || loadedPages.has(entry.path)) return;
@@ -27,7 +27,7 @@ export function RoutedPage({ entry, props }: { entry: RouteEntry; props: PagePro
 
   // The root mounts a fresh page on every visit, so the next visit tries again.
   if (failure && failure.path === entry.path) throw failure.error;
-  if (!entry.load) return <ComingSoon title={entry.title} {...props} />;
+  if (!entry.load && !entry.page) return <ComingSoon title={entry.title} {...props} />;
   if (!Page) return <div class="page loading" aria-busy="true" />;
   return <Page {...props} />;
 }

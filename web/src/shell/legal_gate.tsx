@@ -1,8 +1,10 @@
 // The required dialog that asks for the current terms and privacy policy to be accepted.
-import { useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { Layer } from "../ui/layer";
+import { inertOutside, rememberFocus, trapTab } from "../ui/focus";
 import { call } from "../bridge/bridge";
 import { legalVersion } from "../pages/legal/documents";
-import { toast } from "./toasts";
+import { toast } from "../ui/toast";
 
 /** Whether the gate must open: the accepted version differs and no legal document is being read. */
 export function legalGateOpen(settings: Record<string, unknown> | undefined, path: string): boolean {
@@ -13,6 +15,17 @@ export function legalGateOpen(settings: Record<string, unknown> | undefined, pat
 
 export function LegalGate({ settings }: { settings: Record<string, unknown> | undefined }) {
   const [busy, setBusy] = useState(false);
+  const panel = useRef<HTMLDivElement>(null);
+  // Required: focus goes in and stays in, the page behind is inert, Enter cannot reach it.
+  useEffect(() => {
+    const restore = rememberFocus();
+    const uninert = inertOutside(panel.current!);
+    panel.current?.querySelector<HTMLElement>("button")?.focus();
+    return () => {
+      uninert();
+      setTimeout(restore, 0);
+    };
+  }, []);
   const earlier = typeof (settings?.legalAccepted as { version?: unknown } | undefined)?.version === "string";
   const accept = async () => {
     setBusy(true);
@@ -26,8 +39,9 @@ export function LegalGate({ settings }: { settings: Record<string, unknown> | un
     }
   };
   return (
+    <Layer>
     <div class="overlay" role="presentation">
-      <div class="dialog" role="dialog" aria-modal="true" aria-labelledby="legal-title">
+      <div class="dialog" role="dialog" aria-modal="true" aria-labelledby="legal-title" ref={panel} onKeyDown={(e) => (e.stopPropagation(), trapTab(e, panel.current!))}>
         <h2 id="legal-title">{earlier ? "Termos e Política atualizados" : "Termos de Uso e Privacidade"}</h2>
         <p>
           {earlier
@@ -45,5 +59,6 @@ export function LegalGate({ settings }: { settings: Record<string, unknown> | un
         </div>
       </div>
     </div>
+    </Layer>
   );
 }

@@ -14,11 +14,17 @@ export interface Route {
 let visits = 0;
 const listeners = new Set<() => void>();
 
-/** Splits "#/mes?ver=contas" (or "/mes?ver=contas") into path and params; "" is "/". */
+/** Splits "#/mes?ver=contas" (or "/mes?ver=contas") into path and params; "" is "/". The path is
+ *  decoded; a malformed one ("/config/%E0") is the home page. */
 export function parseRoute(hash: string, visit = visits): Route {
   const text = hash.replace(/^#/, "");
   const q = text.indexOf("?");
   let path = (q >= 0 ? text.slice(0, q) : text) || "/";
+  try {
+    path = decodeURIComponent(path);
+  } catch {
+    return { path: "/", params: {}, visit };
+  }
   if (!path.startsWith("/")) path = "/" + path;
   if (path.length > 1) path = path.replace(/\/+$/, "");
   const params: Record<string, string> = {};

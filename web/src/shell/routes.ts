@@ -1,6 +1,7 @@
 // The route table. Pages other than the home, account and assistant-home pages load on first use; a
 // route whose page has not been written yet shows the "Em breve" placeholder with its title.
 import type { ComponentType } from "preact";
+import HomePage from "../pages/home/home_page";
 
 export interface PageProps {
   path: string;
@@ -18,11 +19,13 @@ export interface RouteEntry {
   title: string;
   /** Loads the page's module; absent while the page is still to come. */
   load?: () => Promise<PageModule>;
+  /** The page itself, for the pages that are part of the first load. */
+  page?: ComponentType<PageProps>;
 }
 
 export const ROUTES: RouteEntry[] = [
-  { path: "/", title: "Início" },
-  { path: "/mes", title: "Mês" },
+  { path: "/", title: "Início", page: HomePage },
+  { path: "/mes", title: "Mês", load: () => import("../pages/month/month_page") },
   { path: "/busca", title: "Busca" },
   { path: "/renda", title: "Renda" },
   { path: "/contas", title: "Despesas" },
@@ -34,7 +37,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/metas", title: "Metas e reserva" },
   { path: "/investimentos", title: "Investimentos" },
   { path: "/dividas", title: "Empréstimos e dívidas" },
-  { path: "/calendario", title: "Calendário" },
+  { path: "/calendario", title: "Calendário", load: () => import("../pages/calendar/calendar_page") },
   { path: "/alertas", title: "Alertas" },
   { path: "/cadastros", title: "Cadastros" },
   { path: "/dados", title: "Backup e sincronização" },
@@ -46,7 +49,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/guia", title: "Como usar o Lorva", load: () => import("../pages/guia/guide_page") },
   { path: "/conferencia", title: "Conferência dos dados" },
   { path: "/relatorios", title: "Relatórios" },
-  { path: "/mais", title: "Mais" },
+  { path: "/mais", title: "Mais", load: () => import("../pages/more/more_page") },
   { path: "/termos", title: "Termos de Uso", load: () => import("../pages/legal/terms_page") },
   { path: "/privacidade", title: "Política de Privacidade", load: () => import("../pages/legal/privacy_page") },
   { path: "/dalvi", title: "Dalvi" },
@@ -65,7 +68,13 @@ export function matchRoute(path: string): { entry: RouteEntry; section?: string 
   const exact = ROUTES.find((r) => r.path === path);
   if (exact) return { entry: exact };
   const config = /^\/config\/([^/]+)$/.exec(path);
-  if (config) return { entry: ROUTES.find((r) => r.path === "/config")!, section: decodeURIComponent(config[1]) };
+  if (config) {
+    try {
+      return { entry: ROUTES.find((r) => r.path === "/config")!, section: decodeURIComponent(config[1]) };
+    } catch {
+      return { entry: HOME }; // a malformed address goes home
+    }
+  }
   return { entry: HOME };
 }
 

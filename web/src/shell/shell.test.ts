@@ -19,6 +19,9 @@ test("routes: path, params, the config section and unknown routes", () => {
     ["#/guia/", "/guia", {}, "/guia"],
     ["#mes", "/mes", {}, "/mes"],
     ["#/dalvi/memoria", "/dalvi/memoria", {}, "/dalvi/memoria"],
+    ["#/config/%E0?x=1", "/", {}, "/"],
+    ["#/%", "/", {}, "/"],
+    ["#/cart%C3%B5es", "/cartões", {}, "/"],
   ];
   for (const [hash, path, params, entry, section] of rows) {
     const r = parseRoute(hash);

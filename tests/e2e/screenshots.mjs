@@ -1,0 +1,94 @@
+// Pictures of the built screens for a person to look at: onboarding, home, month (overview and bills)
+// and calendar on the example household, at 390×844 and 1440×900, light and dark; on phones also the
+// end of each page. `make screenshots` runs it:
+//   node tests/e2e/screenshots.mjs LORVA_BINARY OUT_DIR
+import { spawn, spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+const [binary, out] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
+const { chromium } = createRequire(join(here, "..", "..", "web", "node_modules", "noop.js"))("playwright-core");
+const NOW = "2026-03-10T09:30:00";
+const SIZES = { phone: { width: 390, height: 844 }, wide: { width: 1440, height: 900 } };
+const PAGES = [
+  ["home", "/"],
+  ["month", "/mes"],
+  ["bills", "/mes?ver=contas"],
+  ["calendar", "/calendario"],
+];
+
+function call(dir, op, args = {}) {
+  const r = spawnSync(binary, ["call", op, JSON.stringify(args), "--data-dir", dir, "--now", NOW], { encoding: "utf8" });
+  if (r.status !== 0) throw new Error(`lorva call ${op}: ${r.stderr}`);
+  return JSON.parse(r.stdout);
+}
+
+/** A data directory with the example household (onboarded unless `fresh`), in the given mode. */
+function dataDir(theme, fresh) {
+  const dir = mkdtempSync(join(tmpdir(), "lorva-shots-"));
+  const doc = fresh ? call(dir, "getDocument") : call(dir, "exampleDocument");
+  doc.settings = { ...doc.settings, theme };
+  if (!fresh) {
+    doc.profile = { ...doc.profile, name: "Ana Souza", completedAt: "2026-03-01T12:00:00.000Z" };
+    doc.settings.legalAccepted = { version: "termos 1.0 · privacidade 1.0", at: "2026-03-01T12:00:00.000Z" };
+  }
+  call(dir, "replaceData", { document: doc });
+  return dir;
+}
+
+function serve(dir) {
+  const child = spawn(binary, ["serve", "--data-dir", dir, "--now", NOW], { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    child.once("exit", (code) => reject(new Error(`lorva serve ended (${code})`)));
+    createInterface({ input: child.stdout }).once("line", (address) => resolve({ address: address.trim(), child }));
+  });
+}
+
+async function shoot(browser, theme, fresh, shots) {
+  const dir = dataDir(theme, fresh);
+  const { address, child } = await serve(dir);
+  try {
+    for (const [size, viewport] of Object.entries(SIZES)) {
+      const context = await browser.newContext({ viewport, locale: "pt-BR", reducedMotion: "reduce", colorScheme: theme });
+      const page = await context.newPage();
+      await page.goto(address);
+      await page.waitForSelector("#boot", { state: "detached" });
+      for (const [name, route] of shots) {
+        await page.evaluate((r) => (location.hash = "#" + r), route);
+        await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
+        await page.evaluate(() => document.fonts.ready);
+        const file = join(out, `${name}-${size}-${theme}`);
+        await page.screenshot({ path: file + ".png" });
+        if (size === "phone" && (await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 40))) {
+          await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+          await page.screenshot({ path: file + "-end.png" });
+        }
+      }
+      await context.close();
+    }
+  } finally {
+    child.kill("SIGTERM");
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+mkdirSync(out, { recursive: true });
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+try {
+  for (const theme of ["light", "dark"]) {
+    await shoot(browser, theme, true, [["onboarding", "/"]]);
+    await shoot(browser, theme, false, PAGES);
+  }
+} finally {
+  await browser.close();
+}
+console.log(`screenshots: ${out}`);
