@@ -1,6 +1,7 @@
 #include "server/call_reply.h"
 
 #include "engine/core/errors.h"
+#include "engine/core/utf8.h"
 
 #include <iostream>
 
@@ -20,6 +21,8 @@ std::string errorBody(std::string_view message, std::string_view field) {
 }
 
 Reply runCall(const CallFunction& call, std::string_view op, std::string_view body) {
+  // Checked before parsing: the reader keeps any bytes inside strings, and they would be stored.
+  if (!isValidUtf8(body)) return {400, errorBody("O corpo da requisição não é um texto UTF-8 válido.")};
   json::value args = json::object{};
   if (!body.empty()) {
     auto parsed = json::tryParse(body);

@@ -1,5 +1,7 @@
 #include "engine/platform/database.h"
 
+#include "engine/platform/private_folder.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -14,15 +16,6 @@ std::runtime_error failure(sqlite3* db, const std::string& what) {
 }
 
 }  // namespace
-
-void ensurePrivateDirectory(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::path p(dir);
-  if (std::filesystem::is_directory(p, ec)) return;
-  std::filesystem::create_directories(p, ec);
-  if (ec) throw std::runtime_error("não foi possível criar a pasta " + dir + ": " + ec.message());
-  ::chmod(dir.c_str(), 0700);
-}
 
 std::unique_ptr<Database> Database::open(const std::string& dir) {
   ensurePrivateDirectory(dir);
