@@ -15,16 +15,7 @@ namespace lorva::server {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A request head must arrive whole within this time (also the idle time of a kept-alive connection): a
-// client that trickles bytes holds a connection for no longer.
-constexpr auto kHeadTimeout = std::chrono::seconds(10);
-// Between two pieces of an admitted body, and between two writes that the client does not take.
-constexpr auto kStallTimeout = std::chrono::seconds(30);
-// A quiet event stream sends a comment this often.
-constexpr auto kStreamKeepAliveEvery = std::chrono::seconds(15);
-// After a refusal the connection is closed gently: what the client still sends is read and dropped for
-// at most this long and this much, so that it sees the answer rather than a reset.
-constexpr auto kLingerTimeout = std::chrono::seconds(2);
+// After a refusal, at most this much of what the client still sends is read and dropped.
 constexpr std::size_t kLingerBytes = 1024 * 1024;
 
 enum class Phase {

@@ -35,8 +35,8 @@ void addOrChange(int epollFd, int op, int fd, std::uint64_t id, std::uint32_t ev
 
 }  // namespace
 
-ConnectionLoop::ConnectionLoop(int listenFd, const RequestHandler& handler, EventStreams& streams)
-    : handler_(handler), streams_(streams), listenFd_(listenFd) {
+ConnectionLoop::ConnectionLoop(int listenFd, const RequestHandler& handler, EventStreams& streams, Timeouts timeouts)
+    : handler_(handler), streams_(streams), timeouts_(timeouts), listenFd_(listenFd) {
   epollFd_ = epoll_create1(EPOLL_CLOEXEC);
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (epollFd_ < 0 || wakeFd_ < 0) {
@@ -130,7 +130,7 @@ void ConnectionLoop::acceptAll() {
     c.id = nextId_++;
     c.fd = fd;
     c.interest = EPOLLIN;
-    c.deadline = SteadyClock::now() + kHeadTimeout;
+    c.deadline = SteadyClock::now() + timeouts_.head;
     std::uint64_t id = c.id;
     addOrChange(epollFd_, EPOLL_CTL_ADD, fd, id, c.interest);
     connections_.emplace(id, std::move(c));
@@ -176,7 +176,7 @@ bool ConnectionLoop::receive(Connection& c) {
         if (c.lingered > kLingerBytes) return closeConnection(c);
       } else if (c.phase != Phase::Stream) {
         c.in.append(buffer, std::size_t(n));
-        if (c.phase == Phase::Body) c.deadline = SteadyClock::now() + kStallTimeout;
+        if (c.phase == Phase::Body) c.deadline = SteadyClock::now() + timeouts_.stall;
       }
       continue;
     }
@@ -204,14 +204,14 @@ bool ConnectionLoop::write(Connection& c, bool& blocked) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       blocked = true;
-      if (c.writeDeadline == SteadyClock::time_point::max()) c.writeDeadline = SteadyClock::now() + kStallTimeout;
+      if (c.writeDeadline == SteadyClock::time_point::max()) c.writeDeadline = SteadyClock::now() + timeouts_.stall;
       return true;
     }
     return closeConnection(c);
   }
   c.out.clear();
   c.sent = 0;
-  if (c.phase == Phase::Stream) c.nextKeepAlive = SteadyClock::now() + kStreamKeepAliveEvery;
+  if (c.phase == Phase::Stream) c.nextKeepAlive = SteadyClock::now() + timeouts_.streamKeepAlive;
   return true;
 }
 
@@ -229,7 +229,7 @@ bool ConnectionLoop::advance(Connection& c) {
         // Shut our side and drop what still arrives, so the client reads the answer before the close.
         ::shutdown(c.fd, SHUT_WR);
         c.phase = Phase::Closing;
-        c.deadline = SteadyClock::now() + kLingerTimeout;
+        c.deadline = SteadyClock::now() + timeouts_.linger;
         break;
       }
     }
@@ -285,7 +285,7 @@ bool ConnectionLoop::stepHead(Connection& c) {
   if (auto refused = handler_.admit(c.request)) {
     c.out += serialize(*refused);
     c.closeAfterWrite = refused->close;
-    c.deadline = SteadyClock::now() + kHeadTimeout;
+    c.deadline = SteadyClock::now() + timeouts_.head;
     return true;
   }
   c.admitted = true;
@@ -295,7 +295,7 @@ bool ConnectionLoop::stepHead(Connection& c) {
   }
   if (c.request.expectsContinue) c.out += kContinue;
   c.phase = Phase::Body;
-  c.deadline = SteadyClock::now() + kStallTimeout;
+  c.deadline = SteadyClock::now() + timeouts_.stall;
   return true;
 }
 
@@ -339,7 +339,7 @@ void ConnectionLoop::deliver(Finished finished) {
   if (finished.eventStream) {
     c.phase = Phase::Stream;
     c.deadline = SteadyClock::time_point::max();
-    c.nextKeepAlive = SteadyClock::now() + kStreamKeepAliveEvery;
+    c.nextKeepAlive = SteadyClock::now() + timeouts_.streamKeepAlive;
     std::uint64_t id = c.id;
     // Called under the stream's lock from the emitting thread; the loop takes the text itself.
     c.stream = streams_.open([this, id] {
@@ -352,7 +352,7 @@ void ConnectionLoop::deliver(Finished finished) {
   } else {
     c.phase = Phase::Head;
     c.closeAfterWrite = finished.close || c.peerClosed;
-    c.deadline = SteadyClock::now() + kHeadTimeout;
+    c.deadline = SteadyClock::now() + timeouts_.head;
   }
   advance(c);
 }

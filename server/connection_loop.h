@@ -2,12 +2,13 @@
 // applies the handler's checks, hands admitted requests to a few workers and writes their answers, and
 // feeds event streams — all without blocking, so neither event streams nor slow clients hold a thread.
 // What an unauthorised connection may hold is bounded: a head of kMaxHeadBytes that must arrive within
-// kHeadTimeout, and at most kMaxConnections at once (the oldest unauthorised one gives way to a new one).
+// the head timeout, and at most kMaxConnections at once (the oldest unauthorised one gives way to a new one).
 #pragma once
 
 #include "server/connection.h"
 #include "server/event_streams.h"
 #include "server/request_handler.h"
+#include "server/timeouts.h"
 #include "server/worker_pool.h"
 
 #include <atomic>
@@ -27,7 +28,7 @@ class ConnectionLoop {
   // Serves the listening socket `listenFd` (non-blocking, already listening; owned from now on) on a
   // thread of its own. `handler` and `streams` must outlive the loop. Throws std::runtime_error when the
   // system refuses epoll or eventfd.
-  ConnectionLoop(int listenFd, const RequestHandler& handler, EventStreams& streams);
+  ConnectionLoop(int listenFd, const RequestHandler& handler, EventStreams& streams, Timeouts timeouts);
   // Stops first.
   ~ConnectionLoop();
   ConnectionLoop(const ConnectionLoop&) = delete;
@@ -66,6 +67,7 @@ class ConnectionLoop {
 
   const RequestHandler& handler_;
   EventStreams& streams_;
+  const Timeouts timeouts_;
   int listenFd_;
   int epollFd_ = -1;
   int wakeFd_ = -1;

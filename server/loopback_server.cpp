@@ -47,9 +47,9 @@ int listenOnLoopback(int requested, int& port) {
 }  // namespace
 
 struct LoopbackServer::Impl {
-  Impl(CallFunction call, EventBus& bus, int requested)
+  Impl(CallFunction call, EventBus& bus, int requested, Timeouts timeouts)
       : streams(bus), listenFd(listenOnLoopback(requested, port)), gate(port), handler(gate, std::move(call)) {
-    loop.emplace(listenFd, handler, streams);
+    loop.emplace(listenFd, handler, streams, timeouts);
   }
 
   EventStreams streams;
@@ -60,8 +60,8 @@ struct LoopbackServer::Impl {
   std::optional<ConnectionLoop> loop;  // last: stopped and destroyed first
 };
 
-LoopbackServer::LoopbackServer(CallFunction call, EventBus& events, int port)
-    : impl_(std::make_unique<Impl>(std::move(call), events, port)) {}
+LoopbackServer::LoopbackServer(CallFunction call, EventBus& events, int port, Timeouts timeouts)
+    : impl_(std::make_unique<Impl>(std::move(call), events, port, timeouts)) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
 

@@ -16,6 +16,7 @@
 
 #include "engine/runtime/events.h"
 #include "server/call_reply.h"
+#include "server/timeouts.h"
 
 #include <cstddef>
 #include <memory>
@@ -33,7 +34,7 @@ class LoopbackServer {
   // `call` runs operations (from several threads at once); `events` feeds /api/events.
   // Both must outlive the server. Throws UserError when the port cannot be opened or is not
   // in 0…65535.
-  LoopbackServer(CallFunction call, EventBus& events, int port = 0);
+  LoopbackServer(CallFunction call, EventBus& events, int port = 0, Timeouts timeouts = {});
   // The same over a whole engine, which must outlive the server.
   LoopbackServer(Engine& engine, int port = 0);
 
