@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run serve test bench clean
+.PHONY: setup configure build run serve test bench crash-test clean
 
 setup:
 	@scripts/setup
@@ -28,6 +28,12 @@ test: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva_bench
 	@$(BUILD)/lorva_bench
+
+# KILLS=1000 by default: a process editing the large household killed that many times.
+KILLS ?= 1000
+crash-test: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva_crash_test
+	@$(BUILD)/lorva_crash_test --kills $(KILLS)
 
 clean:
 	rm -rf $(BUILD)

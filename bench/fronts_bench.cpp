@@ -1,7 +1,9 @@
 // Whole-process figures of the fronts, measured on the real binary: how long `lorva call todayIso '{}'`
 // takes from exec to exit and how much memory it peaks at (targets: 20 ms, 15 MB), and what `lorva serve`
-// holds with the large household open, idle and after ten changes (target: at most twice the idle figure).
+// holds with the large household open, idle and after ten changes (target: at most twice the idle figure),
+// and after whole replacements of it.
 #include "bench/household.h"
+#include "bench/report.h"
 #include "tests/support/raw_http.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +99,7 @@ double peakResidentMb(const std::vector<std::string>& args) {
 void BM_CallTodayIsoWholeProcess(benchmark::State& state) {
   Folder data;  // empty: the figure is the program's own start, not the loading of a document
   const std::vector<std::string> args{"call", "todayIso", "{}", "--data-dir", data.path};
+  std::vector<double> walls;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     pid_t pid = spawn(args);
@@ -104,11 +108,14 @@ void BM_CallTodayIsoWholeProcess(benchmark::State& state) {
       state.SkipWithError("lorva call todayIso failed");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(walls.back());
   }
-  state.counters["peak_MB"] = peakResidentMb(args);
-  state.counters["target_ms"] = 20;
-  state.counters["target_peak_MB"] = 15;
+  std::sort(walls.begin(), walls.end());
+  double peak = peakResidentMb(args);
+  state.counters["peak_MB"] = peak;
+  bench::report("lorva call todayIso '{}', whole process (median)", walls[walls.size() / 2] * 1000, 20, "ms");
+  bench::report("lorva call todayIso '{}', peak resident memory", peak, 15, "MB");
 }
 BENCHMARK(BM_CallTodayIsoWholeProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -154,7 +161,9 @@ void BM_ServeMemoryWithTheLargeHousehold(benchmark::State& state) {
     int status = 0;
     waitpid(filler, &status, 0);
     Server server(data.path);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || server.port == 0 || server.call("todayIso", "{}") != 200) {
+    // The household is open once a page has asked for its month: the document is loaded on first need.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || server.port == 0 ||
+        server.call("monthSummary", R"({"month":"2026-12"})") != 200) {
       state.SkipWithError("could not start lorva serve over the household");
       return;
     }
@@ -170,10 +179,23 @@ void BM_ServeMemoryWithTheLargeHousehold(benchmark::State& state) {
     }
     state.PauseTiming();
     double after = statusFieldMb(server.pid, "VmRSS:");
+    // Whole replacements: the largest transient work a request brings (a 16 MB body and its parsed form).
+    std::ifstream in(argument);
+    std::string replacement((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int i = 0; i < 3; ++i) {
+      if (server.call("replaceData", replacement) != 200) {
+        state.SkipWithError("a replaceData failed");
+        return;
+      }
+    }
+    double replaced = statusFieldMb(server.pid, "VmRSS:");
     state.counters["idle_MB"] = idle;
     state.counters["after_ten_changes_MB"] = after;
-    state.counters["growth_x"] = after / idle;
-    state.counters["target_growth_x"] = 2;
+    state.counters["after_three_replacements_MB"] = replaced;
+    bench::report("lorva serve, household open, idle", idle, 0, "MB");
+    bench::report("lorva serve after ten changes", after / idle, 2, "× idle", std::to_string(int(after)) + " MB");
+    bench::report("lorva serve after three whole replacements", replaced / idle, 0, "× idle",
+                  std::to_string(int(replaced)) + " MB");
     state.ResumeTiming();
   }
 }

@@ -1,6 +1,7 @@
 #include "server/connection_loop.h"
 
-#include <malloc.h>
+#include "server/memory_release.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -23,7 +24,7 @@ constexpr std::size_t kWorkers = 4;
 constexpr std::size_t kReadChunk = 64 * 1024;
 // Work that touched this much memory hands the freed pages back to the system, so that one large
 // request does not leave its peak in the process.
-constexpr std::size_t kTrimAfterBytes = 1024 * 1024;
+constexpr std::size_t kReleaseAfterBytes = 1024 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 void addOrChange(int epollFd, int op, int fd, std::uint64_t id, std::uint32_t events) {
@@ -209,8 +210,12 @@ bool ConnectionLoop::write(Connection& c, bool& blocked) {
     }
     return closeConnection(c);
   }
-  c.out.clear();
+  // A large answer's buffer is given back rather than kept for the connection's next, small ones.
+  if (c.out.capacity() > kReadChunk) c.out = std::string();
+  else c.out.clear();
   c.sent = 0;
+  // The next request's time starts once the answer is out, however long a large answer took to take.
+  if (c.phase == Phase::Head) c.deadline = SteadyClock::now() + timeouts_.head;
   if (c.phase == Phase::Stream) c.nextKeepAlive = SteadyClock::now() + timeouts_.streamKeepAlive;
   return true;
 }
@@ -253,8 +258,15 @@ bool ConnectionLoop::step(Connection& c) {
       return stepHead(c);
     case Phase::Body:
       if (c.in.size() < c.request.contentLength) return false;
-      c.request.body = c.in.substr(0, c.request.contentLength);
-      c.in.erase(0, c.request.contentLength);
+      // The body usually ends what arrived: it moves to the worker whole, and no copy of a large body
+      // stays with the connection.
+      if (c.in.size() == c.request.contentLength) {
+        c.request.body = std::move(c.in);
+        c.in = std::string();
+      } else {
+        c.request.body = c.in.substr(0, c.request.contentLength);
+        c.in = c.in.substr(c.request.contentLength);
+      }
       dispatch(c);
       return false;
     case Phase::Stream: {
@@ -285,7 +297,7 @@ bool ConnectionLoop::stepHead(Connection& c) {
   if (auto refused = handler_.admit(c.request)) {
     c.out += serialize(*refused);
     c.closeAfterWrite = refused->close;
-    c.deadline = SteadyClock::now() + timeouts_.head;
+    c.deadline = SteadyClock::time_point::max();  // until the refusal is out
     return true;
   }
   c.admitted = true;
@@ -308,8 +320,8 @@ void ConnectionLoop::dispatch(Connection& c) {
     Finished finished{id, serialize(response), response.close, response.eventStream};
     request = HttpRequest{};
     response = HttpResponse{};
+    if (touched >= kReleaseAfterBytes) releaseFreedMemory();
     post(std::move(finished));
-    if (touched >= kTrimAfterBytes) malloc_trim(0);
   });
   c.request = HttpRequest{};
 }
@@ -352,7 +364,6 @@ void ConnectionLoop::deliver(Finished finished) {
   } else {
     c.phase = Phase::Head;
     c.closeAfterWrite = finished.close || c.peerClosed;
-    c.deadline = SteadyClock::now() + timeouts_.head;
   }
   advance(c);
 }

@@ -18,7 +18,7 @@ namespace lorva::api {
 namespace {
 
 // debtsWithBills of the engine's document, kept while the document stays the same revision (it does
-// not depend on today). Store thread only.
+// not depend on today), for the life of the store. Store thread only.
 const json::array& cachedDebts(Engine& e) {
   struct Cache {
     const json::value* document = nullptr;
@@ -26,7 +26,7 @@ const json::array& cachedDebts(Engine& e) {
     bool filled = false;
     json::array debts;
   };
-  thread_local Cache cache;
+  Cache& cache = e.storeCache<Cache>();
   const Store& store = e.store();
   if (!cache.filled || cache.document != &store.data() || cache.revision != store.revision() ||
       cache.replacements != store.replacementCount()) {

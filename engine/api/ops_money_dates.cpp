@@ -42,79 +42,79 @@ std::string optMonth(const json::object& args, std::string_view name) {
 int argYear(const json::object& args) { return argInteger(args, "year", 1, 9999); }
 
 void registerMoneyOps(Registry& r) {
-  r.add("roundCents", {"x"},
+  r.addPure("roundCents", {"x"},
         [](Engine&, const json::object& a) -> json::value { return roundCents(argNumber(a, "x")); });
-  r.add("formatMoney", {"x"},
+  r.addPure("formatMoney", {"x"},
         [](Engine&, const json::object& a) -> json::value { return text(formatMoney(shownNumber(a, "x"))); });
-  r.add("formatMoneyCompact", {"x"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("formatMoneyCompact", {"x"}, [](Engine&, const json::object& a) -> json::value {
     return text(formatMoneyCompact(shownNumber(a, "x")));
   });
-  r.add("formatPercent", {"x", "digits"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("formatPercent", {"x", "digits"}, [](Engine&, const json::object& a) -> json::value {
     return text(formatPercent(shownNumber(a, "x"), optInteger(a, "digits", 0, 20).value_or(1)));
   });
-  r.add("parseMoney", {"text"},
+  r.addPure("parseMoney", {"text"},
         [](Engine&, const json::object& a) -> json::value { return parseMoney(argText(a, "text")); });
-  r.add("newId", {}, [](Engine&, const json::object&) -> json::value { return text(newId()); });
+  r.addPure("newId", {}, [](Engine&, const json::object&) -> json::value { return text(newId()); });
 }
 
 void registerDateOps(Registry& r) {
-  r.add("todayIso", {},
+  r.addPure("todayIso", {},
         [](Engine& e, const json::object&) -> json::value { return text(e.clock().todayIso()); });
-  r.add("currentMonth", {},
+  r.addPure("currentMonth", {},
         [](Engine& e, const json::object&) -> json::value { return text(e.clock().currentMonth()); });
-  r.add("monthOf", {"date"},
+  r.addPure("monthOf", {"date"},
         [](Engine&, const json::object& a) -> json::value { return text(monthOf(argText(a, "date"))); });
-  r.add("addMonths", {"month", "n"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("addMonths", {"month", "n"}, [](Engine&, const json::object& a) -> json::value {
     return text(addMonths(argMonth(a, "month"), argInteger(a, "n", -kMaxMonthOffset, kMaxMonthOffset)));
   });
-  r.add("monthsBetween", {"a", "b"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("monthsBetween", {"a", "b"}, [](Engine&, const json::object& a) -> json::value {
     return monthsBetween(argMonth(a, "a"), argMonth(a, "b"));
   });
-  r.add("daysInMonth", {"month"},
+  r.addPure("daysInMonth", {"month"},
         [](Engine&, const json::object& a) -> json::value { return daysInMonth(argMonth(a, "month")); });
-  r.add("dateInMonth", {"month", "day"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("dateInMonth", {"month", "day"}, [](Engine&, const json::object& a) -> json::value {
     return text(dateInMonth(argMonth(a, "month"), a.if_contains("day")));
   });
-  r.add("addMonthsToDate", {"date", "n"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("addMonthsToDate", {"date", "n"}, [](Engine&, const json::object& a) -> json::value {
     return text(addMonthsToDate(argDate(a, "date"), argInteger(a, "n", -kMaxMonthOffset, kMaxMonthOffset)));
   });
-  r.add("addDays", {"date", "n"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("addDays", {"date", "n"}, [](Engine&, const json::object& a) -> json::value {
     return text(addDays(argDate(a, "date"), argInteger(a, "n", -kMaxDayOffset, kMaxDayOffset)));
   });
-  r.add("daysBetween", {"a", "b"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("daysBetween", {"a", "b"}, [](Engine&, const json::object& a) -> json::value {
     return daysBetween(argDate(a, "a"), argDate(a, "b"));
   });
-  r.add("weekdayOf", {"date"},
+  r.addPure("weekdayOf", {"date"},
         [](Engine&, const json::object& a) -> json::value { return weekdayOf(argDate(a, "date")); });
-  r.add("monthLabel", {"month"},
+  r.addPure("monthLabel", {"month"},
         [](Engine&, const json::object& a) -> json::value { return text(monthLabel(argMonth(a, "month"))); });
-  r.add("monthTitle", {"month"},
+  r.addPure("monthTitle", {"month"},
         [](Engine&, const json::object& a) -> json::value { return text(monthTitle(argMonth(a, "month"))); });
-  r.add("monthShort", {"month"},
+  r.addPure("monthShort", {"month"},
         [](Engine&, const json::object& a) -> json::value { return text(monthShort(argMonth(a, "month"))); });
-  r.add("formatDate", {"date"},
+  r.addPure("formatDate", {"date"},
         [](Engine&, const json::object& a) -> json::value { return text(formatDate(argDate(a, "date"))); });
-  r.add("formatDayMonth", {"date"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("formatDayMonth", {"date"}, [](Engine&, const json::object& a) -> json::value {
     return text(formatDayMonth(argDate(a, "date")));
   });
-  r.add("inMonthRange", {"month", "start", "end"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("inMonthRange", {"month", "start", "end"}, [](Engine&, const json::object& a) -> json::value {
     return inMonthRange(argMonth(a, "month"), argMonth(a, "start"), optMonth(a, "end"));
   });
-  r.add("isFarAhead", {"date", "today"}, [](Engine& e, const json::object& a) -> json::value {
+  r.addPure("isFarAhead", {"date", "today"}, [](Engine& e, const json::object& a) -> json::value {
     std::string today = optText(a, "today") ? argDate(a, "today") : e.clock().todayIso();
     return isFarAhead(argDate(a, "date"), today);
   });
 }
 
 void registerHolidayOps(Registry& r) {
-  r.add("easterDate", {"year"},
+  r.addPure("easterDate", {"year"},
         [](Engine&, const json::object& a) -> json::value { return text(easterDate(argYear(a))); });
-  r.add("nationalHolidays", {"year"},
+  r.addPure("nationalHolidays", {"year"},
         [](Engine&, const json::object& a) -> json::value { return texts(nationalHolidays(argYear(a))); });
-  r.add("holidaysWithOptional", {"year"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("holidaysWithOptional", {"year"}, [](Engine&, const json::object& a) -> json::value {
     return texts(holidaysWithOptional(argYear(a)));
   });
-  r.add("nthBusinessDay", {"month", "n", "countSaturday"}, [](Engine&, const json::object& a) -> json::value {
+  r.addPure("nthBusinessDay", {"month", "n", "countSaturday"}, [](Engine&, const json::object& a) -> json::value {
     return text(nthBusinessDay(argMonth(a, "month"), argInteger(a, "n", -kMaxCount, kMaxCount),
                                optBool(a, "countSaturday", true)));
   });
@@ -126,7 +126,7 @@ void registerMoneyDateOps(Registry& r) {
   registerMoneyOps(r);
   registerDateOps(r);
   registerHolidayOps(r);
-  r.add("foldText", {"text"},
+  r.addPure("foldText", {"text"},
         [](Engine&, const json::object& a) -> json::value { return text(foldText(argText(a, "text"))); });
 }
 

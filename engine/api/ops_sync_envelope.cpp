@@ -47,13 +47,8 @@ void registerSyncEnvelopeOps(Registry& r) {
   r.add("base64ToText", {"base64"}, [](Engine&, const json::object& a) -> json::value {
     return json::value(sync::base64ToText(argText(a, "base64")));
   });
-  // The payload of the given document, else of the engine's own.
-  r.add("buildSyncPayload", {"document"}, [](Engine& e, const json::object& a) -> json::value {
-    const json::value* doc = json::field(a, "document");
-    if (doc && !doc->is_null() && !json::isPlainObject(*doc))
-      throw UserError("O argumento document deve ser um objeto.", "document");
-    return json::value(sync::buildSyncPayload(doc && !doc->is_null() ? *doc : e.store().data(), e.secrets()));
-  });
+  // No operation builds a payload: it carries secret values, so it is built and sealed inside the sync
+  // engine only and never handed to a front.
   // Secret values are never handed out: only the names the payload carries.
   r.add("readSyncPayload", {"text"}, [](Engine& e, const json::object& a) -> json::value {
     auto payload = sync::readSyncPayload(argText(a, "text"), e.clock().nowIso());

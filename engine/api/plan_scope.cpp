@@ -9,8 +9,9 @@
 namespace lorva::api {
 namespace {
 
+// Kept by the engine for the life of its store (Engine::storeCache), so it never outlives the
+// document it points into; the key catches every change of the document within that life.
 struct CachedBook {
-  const Store* store = nullptr;
   const json::value* document = nullptr;
   std::uint64_t revision = 0;
   std::uint64_t replacements = 0;
@@ -19,21 +20,15 @@ struct CachedBook {
   std::unique_ptr<MonthPlan> month;  // over `book`; dropped with it
 };
 
-CachedBook& cacheSlot() {
-  thread_local CachedBook cache;
-  return cache;
-}
-
 CachedBook& engineCache(Engine& engine) {
-  CachedBook& cache = cacheSlot();
+  CachedBook& cache = engine.storeCache<CachedBook>();
   const Store& store = engine.store();
   std::string today = engine.clock().todayIso();
-  if (!cache.book || cache.store != &store || cache.document != &store.data() || cache.revision != store.revision() ||
+  if (!cache.book || cache.document != &store.data() || cache.revision != store.revision() ||
       cache.replacements != store.replacementCount() || cache.today != today) {
     cache.month.reset();
     cache.book.reset();
     cache.book = std::make_unique<PlanBook>(store.data(), today);
-    cache.store = &store;
     cache.document = &store.data();
     cache.revision = store.revision();
     cache.replacements = store.replacementCount();
@@ -67,7 +62,7 @@ MonthPlan& PlanScope::monthPlan() {
     if (!privateMonth_) privateMonth_ = std::make_unique<MonthPlan>(*privateBook_);
     return *privateMonth_;
   }
-  CachedBook& cache = cacheSlot();  // never renewed here: book_ must stay alive
+  CachedBook& cache = engine_.storeCache<CachedBook>();  // never renewed here: book_ must stay alive
   if (cache.book.get() != book_) {  // another operation's scope renewed the book meanwhile
     if (!privateMonth_) privateMonth_ = std::make_unique<MonthPlan>(*book_);
     return *privateMonth_;

@@ -4,6 +4,8 @@
 #include "engine/core/errors.h"
 #include "engine/runtime/engine.h"
 
+#include <algorithm>
+
 namespace lorva::api {
 
 void Registry::add(std::string name, std::vector<std::string> args, Handler run) {
@@ -49,8 +51,14 @@ const Registry& operations() {
 
 json::value call(Engine& engine, std::string_view name, const json::value& args) {
   const Operation* op = operations().find(name);
-  if (!op) throw UserError("Operação desconhecida: " + std::string(name) + ".");
+  if (!op) throw UnknownOperation("Operação desconhecida: " + std::string(name) + ".");
   if (!args.is_object()) throw UserError("Os argumentos devem ser um objeto JSON.");
+  // A misspelt name would otherwise be ignored silently and the call run with the default.
+  for (const auto& kv : args.get_object()) {
+    if (std::find(op->args.begin(), op->args.end(), std::string_view(kv.key())) == op->args.end())
+      throw UserError("A operação " + op->name + " não tem o argumento \"" + std::string(kv.key()) + "\".",
+                      std::string(kv.key()));
+  }
   if (op->offStore) return op->run(engine, args.get_object());
   return engine.onStore([&] { return op->run(engine, args.get_object()); });
 }

@@ -32,6 +32,11 @@ class Registry {
  public:
   void add(std::string name, std::vector<std::string> args, Handler run);
   void addOffStore(std::string name, std::vector<std::string> args, Handler run);
+  // Needs neither the document nor the store: runs on the caller's thread and never opens the data
+  // (formatting, dates, the program's own facts), so a command line asking for one starts at once.
+  void addPure(std::string name, std::vector<std::string> args, Handler run) {
+    addOffStore(std::move(name), std::move(args), std::move(run));
+  }
   const Operation* find(std::string_view name) const;
   const std::map<std::string, Operation, std::less<>>& all() const { return ops_; }
 

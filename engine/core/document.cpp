@@ -155,7 +155,7 @@ void normaliseAppearance(json::object& settings) {
   if (settings.contains("customColor")) {
     auto colour = customColourOf(settings.if_contains("customColor"));
     if (colour) settings["customColor"] = *colour;
-    else settings.erase("customColor");
+    else json::removeMember(settings, "customColor");
   }
   if (!isOneOf(settings.if_contains("font"), kFonts)) settings["font"] = "geist";
 }

@@ -13,4 +13,16 @@ struct UserError : std::runtime_error {
   std::string field;
 };
 
+// No operation has that name (fronts answer it as "not found").
+struct UnknownOperation : UserError {
+  using UserError::UserError;
+};
+
+// The change could not be stored (disk full, database locked by another process too long, file gone):
+// nothing was acknowledged and the document in memory is what is stored. Fronts answer it as a failure
+// of the program's side (5xx), not of the request.
+struct StorageFailure : UserError {
+  using UserError::UserError;
+};
+
 }  // namespace lorva

@@ -6,6 +6,7 @@
 
 #include <boost/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,29 @@ struct ParseError : std::runtime_error {
 value parse(std::string_view text);
 // Same, returning nothing instead of throwing.
 std::optional<value> tryParse(std::string_view text);
+
+// The deepest nesting of arrays and objects the reader accepts.
+inline constexpr int kMaxDepth = 256;
+// The deepest a data document may be: room is left for the envelopes that wrap it in files and copies,
+// so a document accepted once can always be read back from any of them.
+inline constexpr int kMaxDocumentDepth = kMaxDepth - 4;
+// Levels of nesting: 0 for a number, text, boolean or null; 1 + the deepest element for an array or object.
+int depth(const value& v);
+
+// Parses many small texts (the rows of a table) with one reader, as parse does. Not thread-safe: one
+// Reader per thread.
+class Reader {
+ public:
+  Reader();
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  value parse(std::string_view text);  // throws ParseError
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // JSON.stringify(v, null, indent): indent 0 is the compact form. Non-finite numbers are written as null.
 std::string stringify(const value& v, int indent = 0);
@@ -63,5 +87,10 @@ const array& getArray(const object& obj, std::string_view key);
 const object& getObject(const object& obj, std::string_view key);
 // A non-null, non-array object.
 bool isPlainObject(const value& v);
+
+// Removes the member and keeps the others in their order, as JavaScript's `delete` does (Boost.JSON's
+// own erase moves the last member into the hole, which changes every text written afterwards). Returns
+// whether the member was there. Use this, never object::erase, on document objects.
+bool removeMember(object& obj, std::string_view key);
 
 }  // namespace lorva::json

@@ -90,4 +90,14 @@ const object& getObject(const value& obj, std::string_view key) { return getObje
 
 bool isPlainObject(const value& v) { return v.is_object(); }
 
+bool removeMember(object& obj, std::string_view key) {
+  if (!obj.contains(key)) return false;
+  object kept(obj.storage());
+  kept.reserve(obj.size() - 1);
+  for (auto& kv : obj)
+    if (kv.key() != key) kept.emplace(kv.key(), std::move(kv.value()));
+  obj = std::move(kept);
+  return true;
+}
+
 }  // namespace lorva::json

@@ -2,6 +2,7 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <charconv>
 
 namespace lorva::json {
@@ -143,9 +144,17 @@ struct PreciseHandler {
   bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
 };
 
-value parseText(std::string_view text, const boost::json::parse_options& opts) {
-  boost::json::basic_parser<PreciseHandler> p(opts);
+boost::json::parse_options readerOptions() {
+  boost::json::parse_options opts;
+  opts.allow_invalid_utf8 = true;
+  opts.max_depth = kMaxDepth;
+  return opts;
+}
+
+value parseExactly(boost::json::basic_parser<PreciseHandler>& p, std::string_view text) {
+  p.reset();
   p.handler().st.reset();
+  p.handler().number.clear();
   boost::json::error_code ec;
   size_t n = p.write_some(false, text.data(), text.size(), ec);
   if (!ec && n < text.size()) ec = boost::json::error::extra_data;
@@ -153,14 +162,36 @@ value parseText(std::string_view text, const boost::json::parse_options& opts) {
   return p.handler().st.release();
 }
 
+value parseWith(boost::json::basic_parser<PreciseHandler>& p, std::string_view text) {
+  if (mayHoldSurrogateEscape(text)) return parseExactly(p, rewriteLoneSurrogates(text));
+  return parseExactly(p, text);
+}
+
 }  // namespace
 
 value parse(std::string_view text) {
-  boost::json::parse_options opts;
-  opts.allow_invalid_utf8 = true;
-  opts.max_depth = 256;
-  if (mayHoldSurrogateEscape(text)) return parseText(rewriteLoneSurrogates(text), opts);
-  return parseText(text, opts);
+  boost::json::basic_parser<PreciseHandler> p(readerOptions());
+  return parseWith(p, text);
+}
+
+struct Reader::Impl {
+  boost::json::basic_parser<PreciseHandler> parser{readerOptions()};
+};
+
+Reader::Reader() : impl_(std::make_unique<Impl>()) {}
+Reader::~Reader() = default;
+value Reader::parse(std::string_view text) { return parseWith(impl_->parser, text); }
+
+int depth(const value& v) {
+  int deepest = 0;
+  if (v.is_object()) {
+    for (const auto& kv : v.get_object()) deepest = std::max(deepest, depth(kv.value()));
+  } else if (v.is_array()) {
+    for (const auto& e : v.get_array()) deepest = std::max(deepest, depth(e));
+  } else {
+    return 0;
+  }
+  return deepest + 1;
 }
 
 std::optional<value> tryParse(std::string_view text) {

@@ -68,7 +68,7 @@ bool reserveSubstringRepair(json::object& tx) {
     return false;
   std::string folded = foldText(json::getString(tx, "description"));
   if (!mentionsSavingsDestination(wordsOf(folded)) || isReserveText(folded)) return false;
-  tx.erase("reserve");
+  json::removeMember(tx, "reserve");
   tx["notReserve"] = true;
   return true;
 }
@@ -76,7 +76,7 @@ bool reserveSubstringRepair(json::object& tx) {
 bool incomeCategoryRepair(json::object& tx) {
   if (json::getString(tx, "type") != "income" || !json::hasText(tx, "externalId") || !tx.contains("categoryId"))
     return false;
-  tx.erase("categoryId");
+  json::removeMember(tx, "categoryId");
   return true;
 }
 

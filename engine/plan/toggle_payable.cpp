@@ -53,8 +53,8 @@ std::vector<json::object> release(json::object& doc, std::string_view key) {
     if (!v.is_object() || json::getText(v, "settles") != key) continue;
     json::object& tx = v.get_object();
     was.push_back(tx);
-    tx.erase("settles");
-    tx.erase("settlesPaid");
+    json::removeMember(tx, "settles");
+    json::removeMember(tx, "settlesPaid");
     tx["released"] = key;
     json::value& not_ = tx["notSettles"];
     if (!not_.is_array()) not_ = json::array();
@@ -75,7 +75,7 @@ std::vector<const json::object*> relink(json::object& doc, std::string_view key)
       continue;
     json::object& tx = v.get_object();
     tx["settles"] = key;
-    tx.erase("released");
+    json::removeMember(tx, "released");
     removeText(tx, "notSettles", key);
     if (out.empty()) tx["settlesPaid"] = true;
     out.push_back(&tx);
@@ -96,7 +96,7 @@ bool toggleInstallment(json::object& doc, const Payable& p, std::string_view tod
   bool unmark = paid.count(index) > 0;
   if (unmark) {
     paid.erase(index);
-    paidAt.get_object().erase(indexKey);
+    json::removeMember(paidAt.get_object(), indexKey);
   } else {
     paid.insert(index);
     paidAt.get_object()[indexKey] = today;
@@ -124,7 +124,7 @@ std::optional<std::string> toggleBill(json::object& doc, const Payable& p, std::
   const json::value* override = json::field(json::getObject(*bill, "overrides"), month);
   bool hasOverride = override && json::isNumber(*override);
   if (marked) {
-    paidMap.get_object().erase(occurrence);
+    json::removeMember(paidMap.get_object(), occurrence);
     std::vector<json::object> settled = release(doc, p.key);
     if (first && hasOverride && !settled.empty()) {
       bool amountFromTx = std::any_of(settled.begin(), settled.end(), [](const json::object& tx) {
@@ -133,7 +133,7 @@ std::optional<std::string> toggleBill(json::object& doc, const Payable& p, std::
       });
       double sum = 0;
       for (const json::object& tx : settled) sum += json::getNumber(tx, "amount");
-      if (amountFromTx && sameAmount(json::toNumber(*override), sum)) (*bill)["overrides"].get_object().erase(month);
+      if (amountFromTx && sameAmount(json::toNumber(*override), sum)) json::removeMember((*bill)["overrides"].get_object(), month);
     }
   } else {
     paidMap.get_object()[occurrence] = today;

@@ -1,6 +1,7 @@
 #include "engine/platform/database.h"
 
 #include "engine/platform/private_folder.h"
+#include "engine/platform/sqlite_statement.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -9,13 +10,6 @@
 #include <stdexcept>
 
 namespace lorva {
-namespace {
-
-std::runtime_error failure(sqlite3* db, const std::string& what) {
-  return std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "sem memória"));
-}
-
-}  // namespace
 
 std::unique_ptr<Database> Database::open(const std::string& dir) {
   ensurePrivateDirectory(dir);
@@ -27,15 +21,18 @@ std::unique_ptr<Database> Database::open(const std::string& dir) {
                            nullptr);
   ::umask(old);
   if (rc != SQLITE_OK) {
-    auto err = failure(db, "não foi possível abrir " + path);
+    auto err = sqliteFailure(db, "não foi possível abrir " + path);
     sqlite3_close(db);
     throw err;
   }
   ::chmod(path.c_str(), 0600);
   sqlite3_busy_timeout(db, 5000);
   const char* schema =
+      // Set before the first table exists; larger pages read a large document with less work per row.
+      "PRAGMA page_size=16384;"
       "PRAGMA journal_mode=WAL;"
-      "PRAGMA synchronous=NORMAL;"
+      // An acknowledged edit must survive a power cut too, not only a crash of the program.
+      "PRAGMA synchronous=FULL;"
       "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value);"
       "CREATE TABLE IF NOT EXISTS local(key TEXT PRIMARY KEY, value);"
       "CREATE TABLE IF NOT EXISTS blobs(id TEXT PRIMARY KEY, bytes BLOB);";
@@ -53,41 +50,60 @@ std::unique_ptr<Database> Database::open(const std::string& dir) {
 Database::~Database() { sqlite3_close(db_); }
 
 std::optional<std::string> Database::read(const char* sql, std::string_view key) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) throw failure(db_, "leitura");
-  sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  int rc = sqlite3_step(stmt);
-  std::optional<std::string> out;
-  if (rc == SQLITE_ROW) {
-    if (sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
-      const void* data = sqlite3_column_blob(stmt, 0);
-      int size = sqlite3_column_bytes(stmt, 0);
-      out = std::string(static_cast<const char*>(data ? data : ""), static_cast<size_t>(size));
-    } else {
-      out = std::string();
-    }
-  }
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw failure(db_, "leitura");
-  return out;
+  SqliteStatement stmt(db_, sql, "leitura");
+  stmt.bind(1, key);
+  if (!stmt.step()) return std::nullopt;
+  return std::string(stmt.text(0));
 }
 
 void Database::exec(const char* sql, std::string_view key, const std::string_view* value) {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) throw failure(db_, "gravação");
-  sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (value) sqlite3_bind_text(stmt, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
-  int rc = sqlite3_step(stmt);
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) throw failure(db_, "gravação");
+  SqliteStatement stmt(db_, sql, "gravação");
+  stmt.bind(1, key);
+  if (value) stmt.bind(2, *value);
+  stmt.run();
+}
+
+void Database::execText(const char* sql, const char* what) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    std::string reason = msg ? msg : sqlite3_errmsg(db_);
+    sqlite3_free(msg);
+    throw std::runtime_error(std::string(what) + ": " + reason);
+  }
+}
+
+void Database::beginRead() { execText("BEGIN", "leitura"); }
+void Database::beginWrite() { execText("BEGIN IMMEDIATE", "gravação"); }
+
+void Database::commit() {
+  try {
+    execText("COMMIT", "gravação");
+  } catch (...) {
+    rollback();
+    throw;
+  }
+}
+
+void Database::rollback() {
+  if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+std::int64_t Database::totalChanges() { return sqlite3_total_changes64(db_); }
+
+int Database::userVersion() {
+  SqliteStatement stmt(db_, "PRAGMA user_version", "leitura");
+  return stmt.step() ? static_cast<int>(stmt.integer(0)) : 0;
+}
+
+void Database::setUserVersion(int version) {
+  execText(("PRAGMA user_version = " + std::to_string(version)).c_str(), "gravação");
 }
 
 std::int64_t Database::dataVersion() {
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &stmt, nullptr) != SQLITE_OK) throw failure(db_, "leitura");
-  std::int64_t version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-  sqlite3_finalize(stmt);
-  return version;
+  SqliteStatement stmt(db_, "PRAGMA data_version", "leitura");
+  return stmt.step() ? stmt.integer(0) : -1;
 }
 
 std::optional<std::string> Database::readKv(std::string_view key) {
@@ -96,6 +112,7 @@ std::optional<std::string> Database::readKv(std::string_view key) {
 void Database::writeKv(std::string_view key, std::string_view value) {
   exec("INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", key, &value);
 }
+void Database::removeKv(std::string_view key) { exec("DELETE FROM kv WHERE key = ?1", key, nullptr); }
 std::optional<std::string> Database::readLocal(std::string_view key) {
   return read("SELECT value FROM local WHERE key = ?1", key);
 }
@@ -108,14 +125,10 @@ std::optional<std::string> Database::readBlob(std::string_view id) {
   return read("SELECT bytes FROM blobs WHERE id = ?1", id);
 }
 void Database::writeBlob(std::string_view id, std::string_view bytes) {
-  sqlite3_stmt* stmt = nullptr;
-  const char* sql = "INSERT INTO blobs(id, bytes) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET bytes = excluded.bytes";
-  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) throw failure(db_, "gravação");
-  sqlite3_bind_text(stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_blob(stmt, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-  int rc = sqlite3_step(stmt);
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) throw failure(db_, "gravação");
+  SqliteStatement stmt(db_,
+                       "INSERT INTO blobs(id, bytes) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET bytes = excluded.bytes",
+                       "gravação");
+  stmt.bind(1, id).bindBlob(2, bytes).run();
 }
 void Database::removeBlob(std::string_view id) { exec("DELETE FROM blobs WHERE id = ?1", id, nullptr); }
 

@@ -26,11 +26,9 @@ class FileSecrets final : public Secrets {
   }
 
   void set(std::string_view name, std::string_view value) override {
-    json::object map;
-    for (const auto& [key, stored] : read()) {
-      if (key != name) map[key] = stored;
-    }
-    if (!value.empty()) map[name] = value;
+    json::object map = read();
+    if (value.empty()) json::removeMember(map, name);
+    else map[name] = value;
     write(json::stringify(map));
   }
 

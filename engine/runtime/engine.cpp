@@ -21,8 +21,14 @@ namespace {
 class BrokenStorage final : public DocumentStorage {
  public:
   explicit BrokenStorage(std::string reason) : reason_(std::move(reason)) {}
-  std::optional<std::string> read() override { throw std::runtime_error(reason_); }
-  void write(const std::string&) override { throw std::runtime_error(reason_); }
+  std::optional<json::value> read() override { throw LoadFailure(reason_, std::nullopt); }
+  void compareAllOnNextWrite() override {}
+  bool changedElsewhere() override { return false; }
+  bool beginWrite() override { throw std::runtime_error(reason_); }
+  bool writing() const override { return false; }
+  void write(const json::value&, const std::vector<MemberChange>&) override { throw std::runtime_error(reason_); }
+  void commit() override {}
+  void rollback() override {}
 
  private:
   std::string reason_;
@@ -53,8 +59,12 @@ struct Engine::Impl {
   std::unique_ptr<Database> db;
   std::unique_ptr<Secrets> secrets;
   std::unique_ptr<Store> store;
-  // Opens the database and loads the document (store thread only).
+  // Results computed over the document, dropped with the store they were computed from.
+  std::map<std::type_index, std::shared_ptr<void>> storeCaches;
+  std::optional<std::string> docText;  // `--doc`: the file's text, loaded on first use
+  // Opens the database and loads the document (store thread only); on a second call, over again.
   void openStore();
+  Store& ensureStore();
 
   std::string configFile;
   std::once_flag configOnce;
@@ -70,20 +80,20 @@ Engine::Engine(EngineOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   impl_->host = options.host;
   impl_->configFile = options.configFile;
-  impl_->thread.run([&] {
-    Impl& m = *impl_;
-    if (options.docFile) {
-      m.store = std::make_unique<Store>(*m.clock, m.events, nullptr);
-      m.store->loadText(readFile(*options.docFile));
-      return;
-    }
-    m.openStore();
-  });
+  // The document is read when an operation first needs it: one that needs none starts at once.
+  if (options.docFile) impl_->docText = readFile(*options.docFile);
 }
 
 void Engine::Impl::openStore() {
+  std::unique_ptr<Store> previous = std::move(store);
+  storeCaches.clear();
+  if (docText) {
+    store = std::make_unique<Store>(*clock, events, nullptr);
+    store->loadText(*docText);
+    return;
+  }
   std::unique_ptr<DocumentStorage> storage;
-  store.reset();
+  previous.reset();  // it uses the database
   db.reset();
   try {
     db = Database::open(dataDir);
@@ -95,9 +105,17 @@ void Engine::Impl::openStore() {
   store->load();
 }
 
+Store& Engine::Impl::ensureStore() {
+  if (!store) openStore();
+  return *store;
+}
+
 bool Engine::retryLoad() {
-  if (!impl_->store->hydrationError()) return true;  // nothing failed: nothing to read again
+  Store& current = impl_->ensureStore();
+  if (!current.hydrationError()) return true;  // nothing failed: nothing to read again
+  std::uint64_t revision = current.revision(), replacements = current.replacementCount();
   impl_->openStore();
+  impl_->store->continueAfter(revision, replacements);
   impl_->events.emit({"changed", json::object{{"rev", impl_->store->revision()}, {"collections", json::array{}}}});
   return !impl_->store->hydrationError();
 }
@@ -116,13 +134,13 @@ Engine::~Engine() {
 }
 
 void Engine::runOnStore(const std::function<void()>& fn) {
-  // Work arriving from another thread first takes in what another process saved, as every operation
-  // does; work already on the store thread is part of an operation and must see the same document.
-  bool fromOutside = !impl_->thread.onThisThread();
-  impl_->thread.run([&] {
-    if (fromOutside) impl_->store->refreshIfChangedElsewhere();
-    fn();
-  });
+  impl_->thread.run([&] { impl_->ensureStore().transact(fn); });
+}
+
+std::shared_ptr<void> Engine::storeCacheSlot(std::type_index type, std::shared_ptr<void> (*make)()) {
+  auto& slot = impl_->storeCaches[type];
+  if (!slot) slot = make();
+  return slot;
 }
 
 std::shared_ptr<void> Engine::componentSlot(std::type_index type,
@@ -145,8 +163,11 @@ const Config& Engine::config() {
   return *impl_->config;
 }
 
-Store& Engine::store() { return *impl_->store; }
-Database* Engine::database() { return impl_->db.get(); }
+Store& Engine::store() { return impl_->ensureStore(); }
+Database* Engine::database() {
+  impl_->ensureStore();
+  return impl_->db.get();
+}
 
 Secrets& Engine::secrets() {
   if (!impl_->secrets) impl_->secrets = openSecrets(impl_->dataDir);

@@ -43,10 +43,13 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // After a failed load: opens the database and reads the document again (store thread only). True when
-  // the document is now readable; while it is not, the store stays read-only.
+  // the document is now readable; while it is not, the store stays read-only. Caches are dropped.
   bool retryLoad();
 
-  // Runs `fn` on the store thread and waits for its result (directly when already there). Any thread.
+  // Runs `fn` on the store thread as one store transaction (Store::transact: what it changes is stored
+  // before this returns, and `fn` may run again when another process stored something meanwhile) and
+  // waits for its result; directly inside the current transaction when already on the store thread.
+  // Any thread.
   template <typename F>
   auto onStore(F fn) -> decltype(fn()) {
     using R = decltype(fn());
@@ -66,11 +69,19 @@ class Engine {
         componentSlot(typeid(T), [this] { return std::shared_ptr<void>(std::make_shared<T>(*this)); }).get());
   }
 
+  // One T per life of the store, made by T() on first use and dropped whenever the store is rebuilt
+  // (retryLoad), so results computed over one document never outlive it. Store thread only.
+  template <typename T>
+  T& storeCache() {
+    return *static_cast<T*>(storeCacheSlot(typeid(T), [] { return std::shared_ptr<void>(std::make_shared<T>()); }).get());
+  }
+
   // The config read from EngineOptions::configFile (defaults when there is none). Throws UserError when
   // the file exists but cannot be read. Any thread.
   const Config& config();
 
-  // For operation handlers (they already run on the store thread).
+  // For operation handlers (they already run on the store thread). The store is opened and the
+  // document read on first use.
   Store& store();
   Secrets& secrets();
   // The device's database (local keys, attachment bytes); null when it could not be opened or the
@@ -84,6 +95,7 @@ class Engine {
 
  private:
   void runOnStore(const std::function<void()>& fn);
+  std::shared_ptr<void> storeCacheSlot(std::type_index type, std::shared_ptr<void> (*make)());
   std::shared_ptr<void> componentSlot(std::type_index type, const std::function<std::shared_ptr<void>()>& make);
   struct Impl;
   std::unique_ptr<Impl> impl_;

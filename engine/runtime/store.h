@@ -1,47 +1,57 @@
-// The store: the one owner of the data document. It loads the document, applies every change as one
-// transaction (stamp unless silent, one revision, one "changed" event, one save) and reports save
-// failures as "save-error" events. Not thread-safe: only the store thread calls it (Engine posts work).
+// The store: the one owner of the data document. It loads the document and applies every change; each
+// change is stamped (unless silent), counted as a revision, stored and then announced ("changed").
+//
+// Transactions: the engine runs every operation through transact(), so that the changes of one operation
+// are stored together, in one database transaction, before the operation answers. A change made outside
+// transact() is a transaction of its own. Nothing is acknowledged before it is stored: when storing
+// fails, the change throws StorageFailure and the document in memory is again what is stored.
+//
+// Several processes may share one data folder. A change first takes the database's write lock; when
+// another process stored something since this one last read, the operation starts again on the stored
+// document (inside transact) or, outside it, the change is applied to the stored document. No process
+// ever writes over what it has not seen.
+//
+// Not thread-safe: only the store thread calls it (Engine posts work there).
 #pragma once
 
-#include "engine/runtime/events.h"
 #include "engine/core/json.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/document_storage.h"
+#include "engine/runtime/events.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace lorva {
-
-// Where the document's envelope text lives. read() gives nothing when nothing is stored; both throw
-// std::runtime_error when the storage fails.
-class DocumentStorage {
- public:
-  virtual ~DocumentStorage() = default;
-  virtual std::optional<std::string> read() = 0;
-  virtual void write(const std::string& text) = 0;
-  // Whether another process (another window, `lorva call`) wrote since this one last read or wrote.
-  virtual bool changedElsewhere() { return false; }
-};
 
 class Store {
  public:
   // `storage` may be null: the document then lives in memory only and is never written.
   Store(const Clock& clock, EventBus& events, std::unique_ptr<DocumentStorage> storage);
+  ~Store();
+
+  // A store that replaces `previous` (read again after a failed load): its revisions and replacements
+  // go on from there, so nothing keyed on them takes the new document for the old one.
+  void continueAfter(std::uint64_t revision, std::uint64_t replacements) {
+    revision_ = revision + 1;
+    replacements_ = replacements + 1;
+  }
 
   // Reads and normalises the stored document. A storage or parse failure sets hydrationError and makes
-  // the store read-only for good: the stored text is never overwritten.
+  // the store read-only for good: what is stored is never overwritten.
   void load();
-  // Takes in what another process saved meanwhile, as one more change (a "changed" event). Run before
-  // each operation so that nothing saved elsewhere is overwritten by a stale copy.
-  void refreshIfChangedElsewhere();
-  // Loads a given text as if it were stored (for `--doc`); the store stays in memory only.
+  // Loads a given text as if it were stored (for `--doc`); the store stays in memory only and read-only.
+  // Throws UserError when the text is not a document or an envelope of one.
   void loadText(const std::string& envelopeOrDocument);
 
-  const json::value& data() const { return doc_; }
+  // The document. Throws UserError with the load error while the stored data could not be read, so that
+  // nothing computes over (or copies out) a document that is not the person's.
+  const json::value& data() const;
   std::uint64_t revision() const { return revision_; }
   std::uint64_t replacementCount() const { return replacements_; }
   bool hydrated() const { return hydrated_; }
@@ -53,8 +63,24 @@ class Store {
   // work before a change (network, key derivation) may ask early.
   void requireWritable() const;
   const std::string& month() const { return month_; }
-  // The stored text as read at load, for "Baixar dados brutos"; nothing when it holds a PIN or none was read.
+  // The stored text as read at a failed load, for "Baixar dados brutos"; nothing when it holds a PIN or
+  // none was read.
   std::optional<std::string> rawStoredText() const;
+
+  // Runs `fn` as one transaction (see above). `fn` may run a second time when another process stored
+  // something after it started: it must only compute before its first change. Nested calls run `fn`
+  // inside the outer transaction.
+  template <typename F>
+  auto transact(F fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    if constexpr (std::is_void_v<R>) {
+      runTransaction([&] { fn(); });
+    } else {
+      std::optional<R> result;
+      runTransaction([&] { result.emplace(fn()); });
+      return std::move(*result);
+    }
+  }
 
   // Store operations. Bad arguments throw UserError and change nothing; so does a read-only store.
   void upsert(const std::string& collection, json::value record, bool silent);
@@ -69,18 +95,25 @@ class Store {
   void setMonth(const std::string& month);
 
   // A compound change: `apply` edits the document in place and returns whether anything changed;
-  // on true the change is stamped (unless silent), counted, announced and saved as one transaction.
-  // `apply` must check everything before it edits: an exception thrown after its first edit would leave
-  // that edit in memory (copying the whole document per change to roll back would cost every edit).
-  void change(const std::vector<std::string>& collections, bool silent,
+  // on true the change is stamped (unless silent), counted, stored and announced as one change of the
+  // top-level members named in `members`. `apply` must check everything before it edits: an exception
+  // after its first edit discards the whole transaction (the document is read back from storage).
+  void change(const std::vector<std::string>& members, bool silent,
               const std::function<bool(json::object& doc)>& apply);
 
-  // The envelope text that would be saved now.
-  std::string envelopeText() const;
-
  private:
-  void commit(const std::vector<std::string>& collections, bool stamp);
-  void save();
+  void runTransaction(const std::function<void()>& fn);
+  void mutate(const std::function<void()>& body);
+  void beginChange();
+  void endChange();
+  void commit(std::vector<MemberChange> changes, bool stamp);
+  void emitPendingAfterCommit();
+  void abandon();
+  void reloadFromStorage();
+  void takeInStored(json::value stored);
+  void emitPending();
+  void refreshIfChangedElsewhere();
+  void checkDepth(const json::value& value, int above, const char* field) const;
   json::array& collection(const std::string& name);
   void adopt(json::value document);
 
@@ -94,23 +127,13 @@ class Store {
   bool readOnly_ = false;
   std::optional<std::string> hydrationError_;
   std::optional<std::string> rawText_;
-  // What was last read or written, as a 128-bit digest: equal digests mean an unchanged text.
-  struct TextDigest {
-    std::uint64_t low, high;
-    size_t size;
-    static TextDigest of(std::string_view text);
-    bool operator==(const TextDigest&) const = default;
-  };
-  std::optional<TextDigest> lastSaved_;
-  std::string saveBuffer_;
   bool locked_ = false;
   std::string month_;
-};
 
-// The envelope {"state":{"data":document},"version":0} as saved.
-std::string envelopeOf(const json::value& document);
-// The document inside a stored envelope text; throws std::runtime_error (Portuguese reason) when the
-// text is not JSON, has no state.data object, or its version is not 0.
-json::value documentFromEnvelope(const std::string& text);
+  int depth_ = 0;        // 0 outside transact(), 1 inside it, 2 while its operation runs
+  bool dirty_ = false;   // the document in memory may differ from what is stored
+  bool doomed_ = false;  // the transaction must start again on the stored document
+  std::vector<Event> pending_;  // announced once stored
+};
 
 }  // namespace lorva

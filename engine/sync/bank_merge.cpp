@@ -163,7 +163,7 @@ bool mergeBankData(const json::value& local, json::value& remoteValue, const std
                             "bills"}) {
         const json::value* v = json::field(l, f);
         if (v) r[f] = *v;
-        else if (std::string_view(f) != "limit") r.erase(f);
+        else if (std::string_view(f) != "limit") json::removeMember(r, f);
       }
       added = true;
     }

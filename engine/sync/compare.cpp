@@ -16,13 +16,13 @@ std::string syncHashOf(const json::value& document) { return json::getString(git
 
 std::string fingerprint(const json::value& document) {
   json::object copy = json::isPlainObject(document) ? document.get_object() : json::object{};
-  copy.erase("settings");
-  copy.erase("updatedAt");
+  json::removeMember(copy, "settings");
+  json::removeMember(copy, "updatedAt");
   if (auto* institutions = copy.if_contains("institutions"); institutions && institutions->is_array()) {
     for (auto& inst : institutions->get_array()) {
       if (!inst.is_object()) continue;
-      inst.get_object().erase("syncedAt");
-      inst.get_object().erase("billsSyncedAt");
+      json::removeMember(inst.get_object(), "syncedAt");
+      json::removeMember(inst.get_object(), "billsSyncedAt");
     }
   }
   std::string text = json::stringify(copy);

@@ -17,7 +17,7 @@ json::value withoutPin(const json::value& document) {
   json::value copy = document;
   if (copy.is_object()) {
     if (auto* settings = copy.get_object().if_contains("settings"); settings && settings->is_object()) {
-      for (const char* name : {"pinHash", "pinSalt", "pinLength"}) settings->get_object().erase(name);
+      for (const char* name : {"pinHash", "pinSalt", "pinLength"}) json::removeMember(settings->get_object(), name);
     }
   }
   return copy;

@@ -93,8 +93,9 @@ int SyncScheduler::failures() {
 bool SyncScheduler::autoOn() {
   return engine_.onStore([&] {
     const Store& store = engine_.store();
+    if (!store.hydrated() || store.hydrationError()) return false;  // nothing may be sent or received
     const json::value* github = json::field(json::getObject(store.data(), "settings"), "github");
-    return store.hydrated() && github && json::isTrue(*github, "auto");
+    return github && json::isTrue(*github, "auto");
   });
 }
 
@@ -114,7 +115,12 @@ std::optional<std::string> SyncScheduler::runDue() {
   }
   std::string outcome;
   std::optional<std::string> toast;
-  bool configured = autoOn() && resolveTarget(engine_).has_value();
+  bool configured = false;
+  try {
+    configured = autoOn() && resolveTarget(engine_).has_value();
+  } catch (const std::exception&) {
+    // A data folder that fails cannot be synchronised; the run ends as "off" and frees the scheduler.
+  }
   auto copy = [&] { return engine_.onStore([&] { return engine_.store().data(); }); };
   if (!configured) {
     outcome = "off";
@@ -187,7 +193,11 @@ void SyncScheduler::start() {
       wake_.wait_for(lock, std::chrono::seconds(1));
       if (stopping_) break;
       lock.unlock();
-      runDue();
+      try {
+        runDue();
+      } catch (const std::exception&) {
+        // A run that could not even start (the data folder failing) is tried again at the next wake.
+      }
       lock.lock();
     }
   });

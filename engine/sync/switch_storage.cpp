@@ -37,7 +37,7 @@ void setStorageSettings(Engine& e, const std::optional<json::value>& github) {
       json::value& settings = doc["settings"];
       if (!settings.is_object()) settings = json::object{};
       if (github) settings.get_object()["github"] = *github;
-      else settings.get_object().erase("github");
+      else json::removeMember(settings.get_object(), "github");
       return true;
     });
   });
@@ -214,7 +214,7 @@ void deleteOldCopy(Engine& e, const json::value& oldCopy) {
   e.onStore([&] {
     e.store().change({"settings"}, true, [&](json::object& d) {
       json::value* account = d["settings"].as_object().if_contains("account");
-      return account && account->is_object() && account->as_object().erase("oldCopy") > 0;
+      return account && account->is_object() && json::removeMember(account->as_object(), "oldCopy");
     });
   });
 }

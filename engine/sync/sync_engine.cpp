@@ -1,5 +1,7 @@
 #include "engine/sync/sync_engine.h"
 
+#include "engine/plan/month_plan.h"
+
 #include "engine/runtime/engine.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
@@ -114,12 +116,12 @@ json::value adoptRemoteSettings(const json::value& local, json::value remote, co
   // This device's own settings stay as they are here: present or absent alike.
   for (const auto& key : deviceLocalSettings()) {
     if (const json::value* v = json::field(localSettings, key)) settings[key] = *v;
-    else settings.erase(key);
+    else json::removeMember(settings, key);
   }
   json::object github = json::getObject(localSettings, "github");
   if (const json::value* remoteGithub = json::field(settings, "github"); remoteGithub && remoteGithub->is_object()) {
     if (const json::value* s = json::field(*remoteGithub, "syncSecrets")) github["syncSecrets"] = *s;
-    else github.erase("syncSecrets");
+    else json::removeMember(github, "syncSecrets");
   }
   github["syncBase"] = json::getString(remote, "updatedAt");
   settings["github"] = std::move(github);
@@ -136,7 +138,7 @@ json::value adoptRemoteSettings(const json::value& local, json::value remote, co
   } else if (localOf) {
     settings["openFinance"] = *localOf;
   } else {
-    settings.erase("openFinance");
+    json::removeMember(settings, "openFinance");
   }
   return remote;
 }
@@ -190,6 +192,8 @@ PullResult pull(Engine& e, const ResolvedTarget& t, bool force) {
   result.added = mergeBankData(local.doc, next, local.gone);
   next.get_object()["updatedAt"] = result.added ? now : result.remoteAt;
   next = normaliseDocument(std::move(next), now);
+  // A copy this device could not compute over is never taken in: it would stop every page.
+  validateData(next, e.clock().todayIso());
   std::string hash = fingerprint(next);
   json::object& github = githubOf(next.get_object());
   github["syncBase"] = result.remoteAt;
@@ -399,7 +403,7 @@ void downloadAllAttachments(Engine& e, const ResolvedTarget& t) {
     e.store().change({"attachments"}, true, [&](json::object& doc) {
       bool changed = false;
       for (auto& a : doc["attachments"].as_array())
-        if (a.is_object() && a.get_object().erase("remote")) changed = true;
+        if (a.is_object() && json::removeMember(a.get_object(), "remote")) changed = true;
       return changed;
     });
   });

@@ -4,11 +4,13 @@
 
 #include "engine/core/errors.h"
 #include "engine/platform/database.h"
+#include "engine/platform/document_tables.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 
 namespace lorva {
 namespace {
@@ -29,6 +31,7 @@ TEST(Engine, TwoEnginesOnOneDataDirectoryNeverOverwriteEachOther) {
   Engine a(optionsFor(dir.path()));
   Engine b(optionsFor(dir.path()));
   std::atomic<int> bChanged{0};
+  call(b, "storeState");  // b reads the data now, before a writes
   b.events().subscribe([&](const Event& e) {
     if (e.name == "changed") ++bChanged;
   });
@@ -52,17 +55,57 @@ TEST(Engine, AFailedLoadRefusesEveryWriteAndKeepsTheStoredText) {
   json::value state = call(e, "storeState");
   EXPECT_TRUE(json::hasText(state, "hydrationError"));
   EXPECT_EQ(call(e, "rawStoredData"), json::value(corrupt));
-  for (const char* op : {"upsert", "setSettings", "resetAll", "replaceData", "remove"}) {
-    const char* args = R"({"collection": "goals", "record": {"id": "x"}, "id": "g", "patch": {"theme": "dark"},
-                           "document": {}})";
+  const char* writes[][2] = {
+      {"upsert", R"({"collection": "goals", "record": {"id": "x"}})"},
+      {"setSettings", R"({"patch": {"theme": "dark"}})"},
+      {"resetAll", "{}"},
+      {"replaceData", R"({"document": {}})"},
+      {"remove", R"({"collection": "goals", "id": "g"})"},
+  };
+  for (const auto& [op, args] : writes) {
     try {
       call(e, op, args);
       ADD_FAILURE() << op << " was allowed";
     } catch (const UserError& err) {
-      EXPECT_NE(std::string(err.what()).find("nada é gravado"), std::string::npos) << op;
+      EXPECT_NE(std::string(err.what()).find("nada é gravado"), std::string::npos) << op << ": " << err.what();
+    }
+  }
+  // Nothing computes over (or copies out) a document that is not the person's.
+  const char* reads[][2] = {
+      {"getDocument", "{}"},
+      {"getRecord", R"({"collection": "goals", "id": "g"})"},
+      {"monthPayables", R"({"month": "2026-12"})"},
+      {"dailyAllowance", "{}"},
+  };
+  for (const auto& [op, args] : reads) {
+    try {
+      call(e, op, args);
+      ADD_FAILURE() << op << " answered";
+    } catch (const UserError& err) {
+      EXPECT_NE(std::string(err.what()).find("Não foi possível abrir seus dados"), std::string::npos) << op;
     }
   }
   EXPECT_EQ(Database::open(dir.path())->readKv("lorva:data"), corrupt);
+}
+
+// A document opened from a file is read-only for every write, whichever path it takes.
+TEST(Engine, ADocumentFileRefusesEveryWrite) {
+  testing::TempDir dir;
+  std::string file = dir.file("doc.json");
+  std::ofstream(file) << R"({"incomes":[{"id":"i","name":"Salário","gross":3000,"employment":"clt",)"
+                          R"("hiredAt":"2020-01-01","start":"2020-01"}]})";
+  EngineOptions options = optionsFor(dir.file("data"));
+  options.docFile = file;
+  Engine e(options);
+  for (const char* op : {"syncThirteenth", "resetAll"}) {
+    try {
+      call(e, op);
+      ADD_FAILURE() << op << " answered success";
+    } catch (const UserError& err) {
+      EXPECT_NE(std::string(err.what()).find("somente para leitura"), std::string::npos) << op;
+    }
+  }
+  EXPECT_EQ(json::getArray(call(e, "getDocument"), "incomes").size(), 1u);
 }
 
 TEST(Engine, RetryingALoadReadsTheStoredDataAgain) {
@@ -79,6 +122,21 @@ TEST(Engine, RetryingALoadReadsTheStoredDataAgain) {
   EXPECT_EQ(json::getArray(call(e, "getDocument"), "goals").size(), 2u);
 }
 
+// The plans computed over the document that failed to load are never answered for the one read again.
+TEST(Engine, RetryingALoadDropsWhatWasComputedBefore) {
+  testing::TempDir dir;
+  Database::open(dir.path())->writeKv("lorva:data", R"({"state":{"data":{}},"version":9})");
+  Engine e(optionsFor(dir.path()));
+  EXPECT_THROW(call(e, "monthPayables", R"({"month": "2026-12"})"), UserError);
+  Database::open(dir.path())->writeKv(
+      "lorva:data", R"({"state":{"data":{"bills":[{"id":"b","name":"Aluguel","amount":1500,"dueDay":10,)"
+                    R"("recurrence":"monthly","start":"2026-01"}]}},"version":0})");
+  EXPECT_EQ(call(e, "retryLoad"), json::value(true));
+  json::value payables = call(e, "monthPayables", R"({"month": "2026-12"})");
+  ASSERT_EQ(payables.as_array().size(), 1u);
+  EXPECT_EQ(json::getString(payables.as_array()[0], "name"), "Aluguel");
+}
+
 TEST(Engine, BadArgumentsChangeNothing) {
   testing::TempDir dir;
   Engine e(optionsFor(dir.path()));
@@ -91,12 +149,27 @@ TEST(Engine, BadArgumentsChangeNothing) {
       {"replaceData", R"({"document": "texto"})"},
       {"setMonth", R"({"month": "2026-13"})"},
       {"setLocked", R"({"flag": 1})"},
+      {"upsert", R"({"collection": "goals", "record": {"id": "x"}, "silnet": true})"},
+      {"formatMoney", R"({"x": 1, "y": 2})"},
   };
   for (const auto& [op, args] : cases) {
     EXPECT_THROW(call(e, op, args), UserError) << op << " " << args;
   }
   EXPECT_EQ(json::toNumber(call(e, "storeState").at("revision")), 0);
-  EXPECT_FALSE(Database::open(dir.path())->readKv("lorva:data"));
+  EXPECT_EQ(DocumentTables(*Database::open(dir.path())).members().size(), 0u);
+}
+
+TEST(Engine, AMisspeltArgumentOrOperationIsNamed) {
+  testing::TempDir dir;
+  Engine e(optionsFor(dir.path()));
+  try {
+    call(e, "upsert", R"({"collection": "goals", "record": {"id": "x"}, "silnet": true})");
+    ADD_FAILURE() << "accepted";
+  } catch (const UserError& err) {
+    EXPECT_EQ(err.field, "silnet");
+    EXPECT_NE(std::string(err.what()).find("silnet"), std::string::npos);
+  }
+  EXPECT_THROW(call(e, "upsret"), UnknownOperation);
 }
 
 }  // namespace

@@ -81,6 +81,24 @@ TEST(JsonReader, RejectsWhatJavaScriptRejects) {
   }
 }
 
+TEST(JsonRemoveMember, KeepsTheOtherMembersInOrder) {
+  struct Case {
+    const char *before, *key, *after;
+    bool removed;
+  } cases[] = {
+      {R"({"a":1,"b":2,"c":3,"d":4})", "b", R"({"a":1,"c":3,"d":4})", true},
+      {R"({"a":1,"b":2,"c":3,"d":4})", "a", R"({"b":2,"c":3,"d":4})", true},
+      {R"({"a":1,"b":2,"c":3,"d":4})", "d", R"({"a":1,"b":2,"c":3})", true},
+      {R"({"a":1})", "a", R"({})", true},
+      {R"({"a":1,"b":2})", "z", R"({"a":1,"b":2})", false},
+  };
+  for (const auto& c : cases) {
+    lorva::json::value v = lorva::json::parse(c.before);
+    EXPECT_EQ(lorva::json::removeMember(v.get_object(), c.key), c.removed) << c.before;
+    EXPECT_EQ(lorva::json::stringify(v), c.after) << c.before;
+  }
+}
+
 TEST(JsonAccessors, WrongTypesGiveDefaults) {
   auto v = lorva::json::parse(R"({"s": 5, "n": "x", "b": 1, "a": {}, "o": [], "t": "ok", "z": true})");
   EXPECT_EQ(lorva::json::getString(v, "s", "d"), "d");

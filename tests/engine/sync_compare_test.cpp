@@ -6,6 +6,8 @@
 #include "engine/sync/compare.h"
 #include "engine/sync/sync_engine.h"
 
+#include <openssl/evp.h>
+
 namespace lorva::sync {
 namespace {
 
@@ -13,6 +15,27 @@ json::value doc(const char* updatedAt, const char* syncBase) {
   json::object github;
   if (syncBase) github["syncBase"] = syncBase;
   return json::object{{"updatedAt", updatedAt}, {"settings", json::object{{"github", github}}}};
+}
+
+std::string sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+  std::string out;
+  for (unsigned i = 0; i < size; ++i) out += "0123456789abcdef"[digest[i] >> 4], out += "0123456789abcdef"[digest[i] & 15];
+  return out;
+}
+
+// The members left keep their order, as JavaScript's delete leaves them: the other device computes the
+// same fingerprint only then.
+TEST(Fingerprint, HashesTheDocumentWithoutSettingsAndStampsInItsOwnOrder) {
+  json::value document = json::parse(
+      R"({"version":1,"settings":{"theme":"dark"},"institutions":[{"id":"a","syncedAt":"s","name":"B",)"
+      R"("billsSyncedAt":"t","kind":"bank"}],"bills":[],"dismissedExternal":[],"goneExternal":["x"],)"
+      R"("updatedAt":"2025-01-01T00:00:00.000Z"})");
+  EXPECT_EQ(fingerprint(document),
+            sha256Hex(R"({"version":1,"institutions":[{"id":"a","name":"B","kind":"bank"}],"bills":[],)"
+                      R"("dismissedExternal":[],"goneExternal":["x"]})"));
 }
 
 TEST(CompareSync, EqualityOfStampsOnly) {
@@ -53,8 +76,8 @@ TEST(AdoptRemoteSettings, KeepsThisDevicesOwn) {
     "github":{"repo":"x/y","syncSecrets":false},"openFinance":{"autoSync":true,"lastSync":"2025-05-01","items":[1]}}})");
   json::value out = adoptRemoteSettings(local, remote, "NOW");
   EXPECT_EQ(json::stringify(out.at("settings")),
-            R"({"theme":"dark","pinHash":"h","budget":1,"github":{"repo":"a/b","auto":true,"syncSecrets":false,)"
-            R"("syncBase":"R"},"openFinance":{"autoSync":false,"lastSync":"2025-05-02","items":[1]},"lastSync":"NOW"})");
+            R"({"theme":"dark","budget":1,"github":{"repo":"a/b","auto":true,"syncSecrets":false,"syncBase":"R"},)"
+            R"("openFinance":{"autoSync":false,"lastSync":"2025-05-02","items":[1]},"pinHash":"h","lastSync":"NOW"})");
 }
 
 // Local L merged into remote R with this device's gone-since-sync list G.

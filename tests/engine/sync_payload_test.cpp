@@ -9,6 +9,8 @@
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/secrets.h"
+#include "engine/runtime/store.h"
+#include "engine/sync/payload.h"
 #include "tests/support/temp_dir.h"
 
 namespace lorva {
@@ -27,6 +29,9 @@ class SyncPayload : public ::testing::Test {
   std::optional<std::string> secret(const std::string& name) {
     return engine_->onStore([&] { return engine_->secrets().get(name); });
   }
+  std::string payloadText() {
+    return engine_->onStore([&] { return sync::buildSyncPayload(engine_->store().data(), engine_->secrets()); });
+  }
   void setSecret(const std::string& name, const std::string& value) {
     engine_->onStore([&] { engine_->secrets().set(name, value); });
   }
@@ -41,7 +46,7 @@ TEST_F(SyncPayload, CarriesOnlyTheServiceCredentialsAndNoPin) {
                            "server-token"})
     setSecret(name, std::string("valor-") + name);
 
-  json::value payload = json::parse(std::string(call("buildSyncPayload", json::object{}).as_string()));
+  json::value payload = json::parse(payloadText());
   EXPECT_EQ(json::getString(payload, "format"), "lorva-sync");
   EXPECT_EQ(json::getNumber(payload, "v"), 2);
   const json::object& settings = json::getObject(json::getObject(payload.as_object(), "data"), "settings");
@@ -51,7 +56,7 @@ TEST_F(SyncPayload, CarriesOnlyTheServiceCredentialsAndNoPin) {
             R"({"pluggy-client-id":"valor-pluggy-client-id","server-token":"valor-server-token"})");
 
   call("setSettings", json::parse(R"({"patch":{"github":{"syncSecrets":false}}})"));
-  json::value without = json::parse(std::string(call("buildSyncPayload", json::object{}).as_string()));
+  json::value without = json::parse(payloadText());
   EXPECT_TRUE(json::getObject(without.as_object(), "secrets").empty());
 }
 
@@ -104,6 +109,36 @@ TEST_F(SyncPayload, SealsAndOpensThroughOperations) {
   json::value env = call("encryptText", json::object{{"text", "olá"}, {"password", "pw-12345678"}});
   EXPECT_EQ(call("decryptEnvelope", json::object{{"envelope", env}, {"password", "pw-12345678"}}).as_string(), "olá");
   EXPECT_FALSE(call("isEnvelope", json::object{{"value", json::object{{"format", "lorva-sync"}}}}).as_bool());
+}
+
+// No operation a front can call hands out a stored secret value, whatever it is asked: every operation
+// is called with no arguments and with typical ones, and no answer or message carries a value.
+TEST_F(SyncPayload, NoOperationReturnsAStoredSecret) {
+  call("setSettings", json::parse(R"({"patch":{"github":{"repo":"ana/dados","syncSecrets":true}}})"));
+  std::vector<std::string> values;
+  for (const char* name : {"github-token", "sync-password", "account-token", "account-key", "pluggy-client-id",
+                           "pluggy-client-secret", "server-token"}) {
+    values.push_back(std::string("segredo-") + name + "-7f3a");
+    setSecret(name, values.back());
+  }
+  const json::object typical = json::parse(R"({"name":"pluggy-client-secret","document":null,"text":"x"})").as_object();
+  for (const auto& [name, op] : api::operations().all()) {
+    // Operations that reach the network would wait on addresses nobody serves here.
+    if (op.offStore && name != "hashPin") continue;
+    for (const json::object* args : {&json::getObject(json::object{}, "x"), &typical}) {
+      json::object given;
+      for (const auto& kv : *args)
+        if (std::find(op.args.begin(), op.args.end(), std::string_view(kv.key())) != op.args.end())
+          given[kv.key()] = kv.value();
+      std::string answer;
+      try {
+        answer = json::stringify(call(name, given));
+      } catch (const std::exception& e) {
+        answer = e.what();
+      }
+      for (const auto& v : values) EXPECT_EQ(answer.find(v), std::string::npos) << name << " handed out " << v;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // document replaced during a pull.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/sync/envelope.h"
 #include "tests/support/sync_devices.h"
 
@@ -103,6 +105,27 @@ TEST_F(TwoDevices, RemoteFilesThatAreNeverApplied) {
     EXPECT_EQ(errorOf([&] { a.sync(); }), c.message);
     EXPECT_EQ(a.fingerprint(), before);
     EXPECT_TRUE(a.hasBill("minha"));
+  }
+}
+
+// A copy sealed with the right password but holding data this program cannot compute over is refused
+// by every path that takes the remote copy in, and changes nothing here.
+TEST_F(TwoDevices, ARemoteCopyThatFailsTheDataCheckIsNeverApplied) {
+  joinBothDevices();
+  json::value remote = b.doc();
+  remote.as_object()["transactions"].as_array().push_back(
+      json::object{{"id", "t-ruim"}, {"date", "ontem"}, {"amount", 10}, {"type", "expense"}});
+  remote.as_object()["updatedAt"] = "2025-06-01T00:00:00.000Z";
+  std::string payload = json::stringify(json::object{{"format", "lorva-sync"}, {"v", 2}, {"data", remote},
+                                                     {"secrets", json::object{}}});
+  github.putFile("ana/lorva-dados", "main", "backup.enc.json",
+                 json::stringify(sync::encryptText(payload, "senha-forte-1"), 1));
+  std::string before = a.fingerprint();
+  for (auto act : {std::function<void()>([&] { a.sync(); }),
+                   std::function<void()>([&] { a.call("keepVersion", json::object{{"which", "remote"}}); })}) {
+    std::string message = errorOf(act);
+    EXPECT_EQ(message.rfind("Os dados têm campos inválidos ou de uma versão que este app não lê (", 0), 0u) << message;
+    EXPECT_EQ(a.fingerprint(), before);
   }
 }
 

@@ -1,0 +1,69 @@
+// `lorva call` when its data folder cannot take a write or cannot be read: a write is acknowledged only
+// once stored, and nothing reads a document that is not the person's.
+#include "engine/platform/database.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result lorva(const std::string& args, const lorva::testing::TempDir& scratch) {
+  std::string errFile = scratch.file("stderr.txt");
+  std::string cmd = "LORVA_SECRETS=file " + std::string(LORVA_BINARY) + " " + args + " 2>" + errFile;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  std::ifstream in(errFile);
+  return {WEXITSTATUS(status), out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+}
+
+class CliStorage : public ::testing::Test {
+ protected:
+  Result call(const std::string& op, const std::string& json = "{}") {
+    return lorva("call " + op + " '" + json + "' --data-dir " + data.path() + " --now 2026-12-14T10:00:00", scratch);
+  }
+  lorva::testing::TempDir data, scratch;
+};
+
+// Another process holds the write lock longer than the wait: the write fails loudly and is not there.
+TEST_F(CliStorage, AWriteThatCannotBeStoredIsNotAcknowledged) {
+  ASSERT_EQ(call("upsert", R"({"collection":"goals","record":{"id":"g1"}})").code, 0);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((data.path() + "/lorva.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Result r = call("upsert", R"({"collection":"goals","record":{"id":"g2"}})");
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Não foi possível gravar os dados neste aparelho"), std::string::npos) << r.err;
+  Result after = call("getRecord", R"({"collection":"goals","id":"g2"})");
+  EXPECT_EQ(after.code, 1);
+  EXPECT_NE(after.err.find("Registro não encontrado"), std::string::npos) << after.err;
+}
+
+// A copy made from a data folder that cannot be read is an error, never the empty default document.
+TEST_F(CliStorage, AnUnreadableFolderGivesNoDocument) {
+  lorva::Database::open(data.path())->writeKv("lorva:data", "{corrompido");
+  Result r = call("getDocument");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Não foi possível abrir seus dados"), std::string::npos) << r.err;
+  EXPECT_EQ(call("storeState").code, 0);
+}
+
+}  // namespace
