@@ -26,12 +26,13 @@ void BM_InvoicesOf20CardsOver24Months(benchmark::State& state) {
   size_t invoices = 0;
   for (auto _ : state) {
     PlanBook book(household(), kToday);
+    MonthPlan plan(book);
     invoices = 0;
     for (const json::value& inst : json::getArray(household(), "institutions")) {
       if (json::getText(inst, "kind") != "card") continue;
       const json::object& card = *book.institution(json::getText(inst, "id"));
       for (const InvoiceFigures* f : upcomingInvoices(book, card, 24, -12)) {
-        benchmark::DoNotOptimize(invoiceSummary(book, card, f->due));
+        benchmark::DoNotOptimize(invoiceSummary(plan, card, f->due));
         ++invoices;
       }
     }

@@ -1,8 +1,8 @@
 #include "engine/api/args.h"
 
+#include "engine/core/dates.h"
 #include "engine/core/errors.h"
 
-#include <cctype>
 #include <cmath>
 
 namespace lorva::api {
@@ -14,31 +14,7 @@ std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\
   throw UserError("O parâmetro " + quoted(name) + " " + std::string(what) + ".", std::string(name));
 }
 
-bool digitsAt(std::string_view s, size_t from, size_t count) {
-  for (size_t i = from; i < from + count; ++i) {
-    if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool isMonthKey(std::string_view s) {
-  if (s.size() != 7 || s[4] != '-' || !digitsAt(s, 0, 4) || !digitsAt(s, 5, 2)) return false;
-  int m = (s[5] - '0') * 10 + (s[6] - '0');
-  return m >= 1 && m <= 12;
-}
-
-bool isIsoDate(std::string_view s) {
-  if (s.size() != 10 || s[7] != '-' || !isMonthKey(s.substr(0, 7)) || !digitsAt(s, 8, 2)) return false;
-  int y = std::stoi(std::string(s.substr(0, 4)));
-  int m = (s[5] - '0') * 10 + (s[6] - '0');
-  int d = (s[8] - '0') * 10 + (s[9] - '0');
-  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  int max = m == 2 && leap ? 29 : lengths[m - 1];
-  return d >= 1 && d <= max;
-}
 
 const json::value& argValue(const json::object& args, std::string_view name) {
   const json::value* v = args.if_contains(name);
@@ -92,13 +68,13 @@ const json::array& argArray(const json::object& args, std::string_view name) {
 
 std::string argMonth(const json::object& args, std::string_view name) {
   std::string s = argText(args, name);
-  if (!isMonthKey(s)) bad(name, "deve ser um mês no formato AAAA-MM");
+  if (!isMonthText(s)) bad(name, "deve ser um mês no formato AAAA-MM");
   return s;
 }
 
 std::string argDate(const json::object& args, std::string_view name) {
   std::string s = argText(args, name);
-  if (!isIsoDate(s)) bad(name, "deve ser uma data no formato AAAA-MM-DD");
+  if (!isDateText(s)) bad(name, "deve ser uma data no formato AAAA-MM-DD");
   return s;
 }
 

@@ -21,7 +21,4 @@ const json::array& argArray(const json::object& args, std::string_view name);
 std::string argMonth(const json::object& args, std::string_view name);  // "YYYY-MM"
 std::string argDate(const json::object& args, std::string_view name);   // "YYYY-MM-DD", a real day
 
-bool isMonthKey(std::string_view s);
-bool isIsoDate(std::string_view s);
-
 }  // namespace lorva::api

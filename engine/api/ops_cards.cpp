@@ -7,6 +7,7 @@
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
 #include "engine/core/errors.h"
+#include "engine/core/find_record.h"
 #include "engine/runtime/store.h"
 #include "engine/plan/card_cycle.h"
 #include "engine/plan/invoices.h"
@@ -34,13 +35,8 @@ json::value records(const std::vector<const json::object*>& items) {
 json::value itemArg(Engine& e, const json::object& a) {
   const json::value& v = argValue(a, "item");
   if (v.is_string()) {
-    if (std::optional<json::value> p = [&]() -> std::optional<json::value> {
-          for (const char* collection : {"purchases", "bills"})
-            for (const json::value& r : json::getArray(e.store().data(), collection))
-              if (json::getText(r, "id") == v.get_string()) return r;
-          return std::nullopt;
-        }())
-      return *p;
+    for (const char* collection : {"purchases", "bills"})
+      if (const json::object* r = findRecord(e.store().data(), collection, v.get_string())) return *r;
     throw UserError("Registro não encontrado: " + std::string(v.get_string()) + ".", "item");
   }
   return argObject(a, "item");
@@ -72,7 +68,7 @@ void registerCardOps(Registry& r) {
   r.add("bankInvoiceFor", {"cycle", "due"}, [](Engine&, const json::object& a) -> json::value {
     CardCycle cycle = cycleArg(a);
     const BankBill* bill = bankInvoiceFor(cycle, argDate(a, "due"));
-    return bill ? json::value(*bill->raw) : json::value(nullptr);
+    return bill ? json::value(bill->record) : json::value(nullptr);
   });
   r.add("invoiceCloseDate", {"cycle", "due"}, [](Engine&, const json::object& a) -> json::value {
     return json::value(invoiceCloseDate(cycleArg(a), argDate(a, "due")));
@@ -112,7 +108,7 @@ void registerCardOps(Registry& r) {
   r.add("invoiceSummary", {"card", "due"}, [](Engine& e, const json::object& a) -> json::value {
     std::string due = argDate(a, "due");
     PlanScope scope(e, a, "card");
-    std::optional<json::value> summary = invoiceSummary(scope.book(), scope.card(), due);
+    std::optional<json::value> summary = invoiceSummary(scope.monthPlan(), scope.card(), due);
     return summary ? *summary : json::value(nullptr);
   });
   r.add("cardStatement", {"card"}, [](Engine& e, const json::object& a) -> json::value {

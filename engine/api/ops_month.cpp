@@ -8,8 +8,15 @@
 #include "engine/api/record_args.h"
 #include "engine/core/errors.h"
 #include "engine/runtime/store.h"
+#include "engine/core/record_shape.h"
+#include "engine/plan/bill_amounts.h"
+#include "engine/plan/card_invoices_payable.h"
+#include "engine/plan/card_month.h"
 #include "engine/plan/counting.h"
 #include "engine/plan/month_plan.h"
+#include "engine/plan/month_status.h"
+#include "engine/plan/toggle_payable.h"
+#include "engine/plan/validate_data.h"
 
 namespace lorva::api {
 namespace {
@@ -151,6 +158,12 @@ void registerMonthOps(Registry& r) {
     if (a.contains("document")) validateData(a.at("document"), today(e));
     else validateData(e.store().data(), today(e));
     return nullptr;
+  });
+  // The records the plan leaves out because it cannot read them, for the data check to name.
+  r.add("damagedRecords", {}, [](Engine& e, const json::object&) -> json::value {
+    json::array out;
+    for (const DamagedRecord& d : damagedRecords(e.store().data())) out.push_back(toJson(d));
+    return out;
   });
 }
 

@@ -57,7 +57,7 @@ PlanScope::PlanScope(Engine& engine, const json::object& args, std::string_view 
   }
 }
 
-MonthPlan& PlanScope::monthPlan() {
+MonthPlan& PlanScope::monthPlan() & {
   if (privateBook_) {
     if (!privateMonth_) privateMonth_ = std::make_unique<MonthPlan>(*privateBook_);
     return *privateMonth_;
@@ -71,7 +71,7 @@ MonthPlan& PlanScope::monthPlan() {
   return *cache.month;
 }
 
-const json::object& PlanScope::purchase(const json::object& args, std::string_view name) {
+const json::object& PlanScope::purchase(const json::object& args, std::string_view name) & {
   json::value given = argRecord(engine_, args, name, "purchases");
   const json::object* own = book_->purchase(json::getText(given, "id"));
   if (own && *own == given.get_object()) return *own;

@@ -23,15 +23,16 @@ class PlanScope {
   explicit PlanScope(Engine& engine);
   // With the operation's `card` argument (the record or its id); throws UserError like argRecord.
   PlanScope(Engine& engine, const json::object& args, std::string_view cardArg);
-  PlanBook& book() { return *book_; }
+  // What a scope hands out lives with it: only a named scope may hand it out (`&`).
+  PlanBook& book() & { return *book_; }
   // The month plan over the same book: the engine's is kept with the engine's book, so payables and
   // summaries are computed once per revision and day.
-  MonthPlan& monthPlan();
+  MonthPlan& monthPlan() &;
   // The card record the book computes with (only with the card constructor).
-  const json::object& card() const { return *card_; }
+  const json::object& card() const& { return *card_; }
   // A purchase argument as the book sees it: the document's record when the argument is its id or
   // equals it, else the given value (kept alive by the scope).
-  const json::object& purchase(const json::object& args, std::string_view name);
+  const json::object& purchase(const json::object& args, std::string_view name) &;
 
  private:
   Engine& engine_;

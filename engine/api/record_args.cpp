@@ -2,7 +2,7 @@
 
 #include "engine/api/args.h"
 #include "engine/runtime/engine.h"
-#include "engine/core/document.h"
+#include "engine/core/find_record.h"
 #include "engine/core/errors.h"
 #include "engine/runtime/store.h"
 
@@ -15,10 +15,7 @@ json::value argRecord(Engine& engine, const json::object& args, std::string_view
     throw UserError("O parâmetro \"" + std::string(name) + "\" deve ser um registro ou o seu identificador.",
                     std::string(name));
   }
-  std::string_view idField = identityField(collection);
-  for (const auto& record : json::getArray(engine.store().data(), collection)) {
-    if (json::getString(record, idField) == v.get_string()) return record;
-  }
+  if (const json::object* record = findRecord(engine.store().data(), collection, v.get_string())) return *record;
   throw UserError("Registro não encontrado: " + std::string(v.get_string()) + ".", std::string(name));
 }
 

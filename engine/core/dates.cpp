@@ -43,31 +43,44 @@ int monthLength(int year, int month) {
   return month == 2 && isLeap(year) ? 29 : lengths[month - 1];
 }
 
+bool readMonth(std::string_view text, YearMonth& ym) {
+  return text.size() == 7 && text[4] == '-' && readDigits(text, 0, 4, ym.year) && readDigits(text, 5, 2, ym.month) &&
+         ym.month >= 1 && ym.month <= 12;
+}
+
+bool readDate(std::string_view text, CivilDate& d) {
+  return text.size() == 10 && text[4] == '-' && text[7] == '-' && readDigits(text, 0, 4, d.year) &&
+         readDigits(text, 5, 2, d.month) && readDigits(text, 8, 2, d.day) && d.month >= 1 && d.month <= 12 &&
+         d.day >= 1 && d.day <= monthLength(d.year, d.month);
+}
+
+[[noreturn]] void badMonth(std::string_view text) {
+  throw UserError("Mês inválido: \"" + std::string(text) + "\". Use o formato AAAA-MM.");
+}
+
+[[noreturn]] void badDate(std::string_view text) {
+  throw UserError("Data inválida: \"" + std::string(text) + "\". Use o formato AAAA-MM-DD.");
+}
+
 YearMonth parseMonth(std::string_view text) {
   YearMonth ym{};
-  if (text.size() != 7 || text[4] != '-' || !readDigits(text, 0, 4, ym.year) ||
-      !readDigits(text, 5, 2, ym.month) || ym.month < 1 || ym.month > 12) {
-    throw UserError("Mês inválido: \"" + std::string(text) + "\". Use o formato AAAA-MM.");
-  }
+  if (!readMonth(text, ym)) badMonth(text);
   return ym;
 }
 
 CivilDate parseDate(std::string_view text) {
   CivilDate d{};
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !readDigits(text, 0, 4, d.year) ||
-      !readDigits(text, 5, 2, d.month) || !readDigits(text, 8, 2, d.day) || d.month < 1 || d.month > 12 ||
-      d.day < 1 || d.day > monthLength(d.year, d.month)) {
-    throw UserError("Data inválida: \"" + std::string(text) + "\". Use o formato AAAA-MM-DD.");
-  }
+  if (!readDate(text, d)) badDate(text);
   return d;
 }
 
-void checkYear(long long year) {
+// A computed date must stay a four-digit year.
+void checkComputedYear(long long year) {
   if (year < 0 || year > 9999) throw UserError("A data calculada passa do ano 9999.");
 }
 
 // Written by hand: these run for every payable and installment of every month a page shows, and
-// snprintf was a visible share of that time. Years are 0..9999 (checkYear), months and days 1..31.
+// snprintf was a visible share of that time. Years are 0..9999 (checkComputedYear), months and days 1..31.
 void putDigits(char* p, int value, int width) {
   for (int i = width - 1; i >= 0; --i) {
     p[i] = static_cast<char>('0' + value % 10);
@@ -76,7 +89,7 @@ void putDigits(char* p, int value, int width) {
 }
 
 std::string monthKey(int year, int month) {
-  checkYear(year);
+  checkComputedYear(year);
   std::string out(7, '-');
   putDigits(out.data(), year, 4);
   putDigits(out.data() + 5, month, 2);
@@ -84,7 +97,7 @@ std::string monthKey(int year, int month) {
 }
 
 std::string dateText(const CivilDate& d) {
-  checkYear(d.year);
+  checkComputedYear(d.year);
   std::string out(10, '-');
   putDigits(out.data(), d.year, 4);
   putDigits(out.data() + 5, d.month, 2);
@@ -113,7 +126,7 @@ CivilDate civilFromDays(long long z) {
   long long day = doy - (153 * mp + 2) / 5 + 1;
   long long month = mp < 10 ? mp + 3 : mp - 9;
   long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  checkYear(year);
+  checkComputedYear(year);
   return CivilDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
 }
 
@@ -125,13 +138,35 @@ std::string twoDigits(int n) {
 
 }  // namespace
 
+bool isDateText(std::string_view text) {
+  CivilDate d{};
+  return readDate(text, d);
+}
+
+bool isMonthText(std::string_view text) {
+  YearMonth ym{};
+  return readMonth(text, ym);
+}
+
+void requireDate(std::string_view text) {
+  if (!isDateText(text)) badDate(text);
+}
+
+void requireMonth(std::string_view text) {
+  if (!isMonthText(text)) badMonth(text);
+}
+
+void checkYear(int year) {
+  if (year < 1 || year > 9999) throw UserError("O ano deve estar entre 1 e 9999.", "year");
+}
+
 std::string monthOf(std::string_view date) { return std::string(date.substr(0, 7)); }
 
 std::string addMonths(std::string_view month, int n) {
   YearMonth ym = parseMonth(month);
   long long index = static_cast<long long>(ym.year) * 12 + (ym.month - 1) + n;
   long long year = index >= 0 ? index / 12 : (index - 11) / 12;
-  checkYear(year);
+  checkComputedYear(year);
   return monthKey(static_cast<int>(year), static_cast<int>(index - year * 12) + 1);
 }
 

@@ -12,6 +12,18 @@
 
 namespace lorva {
 
+// Whether text is a real calendar date "YYYY-MM-DD" (the day exists in its month) / a month key
+// "YYYY-MM". Neither throws.
+bool isDateText(std::string_view text);
+bool isMonthText(std::string_view text);
+// The same as a precondition: UserError with this module's message ("Data inválida: …", "Mês
+// inválido: …") when the text is not one.
+void requireDate(std::string_view text);
+void requireMonth(std::string_view text);
+// A year asked for by the person (holidays, the 13th salary): UserError "O ano deve estar entre 1 e
+// 9999." (field "year") outside 1..9999.
+void checkYear(int year);
+
 // The month key of a date (its first 7 characters), without checking it.
 std::string monthOf(std::string_view date);
 // The month key n months later (n < 0: earlier), carrying the year: ("2025-12", 1) → "2026-01".

@@ -9,10 +9,6 @@
 namespace lorva {
 namespace {
 
-void checkYear(int year) {
-  if (year < 1 || year > 9999) throw UserError("Ano inválido: use um ano de 1 a 9999.");
-}
-
 std::string dateOf(int year, int month, int day) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);

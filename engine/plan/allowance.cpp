@@ -174,7 +174,7 @@ std::optional<Allowance> computeAllowance(MonthPlan& original, const std::string
 
 std::optional<Allowance> dailyAllowance(MonthPlan& original, const std::optional<std::string>& dayArg) {
   std::string day = dayArg.value_or(original.today());
-  addDays(day, 0);  // throws for a malformed day
+  requireDate(day);
   auto& byDay = original.memo<AllowanceMemo>().byDay;
   auto it = byDay.find(day);
   if (it == byDay.end()) it = byDay.emplace(day, computeAllowance(original, day)).first;
@@ -201,7 +201,8 @@ std::optional<Allowance> computeAllowance(MonthPlan& original, const std::string
     for (const TxFacts* tx : plan.transactions().inMonth(month)) {
       if (tx->date != day || tx->has(TxFlag::transfer)) continue;
       if (!countsAsExpense(*tx, plan.liveLinks(), today)) continue;
-      std::optional<InstallmentTag> tag = parseInstallmentTag(tx->description, false);
+      // Read loosely, as statements write them ("LOJA 02/10"): a bare tag at the end is an installment.
+      std::optional<InstallmentTag> tag = parseInstallmentTag(tx->description);
       if (tag && tag->current > 1) continue;
       spentToday.insert(tx->record);
       const json::object* account = plan.book().institution(tx->institutionId);
@@ -377,7 +378,7 @@ json::value toJson(const CategoryLimit& c) {
 
 std::vector<CategoryLimit> categoryLimitStatus(MonthPlan& plan, std::string_view monthArg) {
   std::string month(monthArg);
-  addMonths(month, 0);  // throws for a malformed month
+  requireMonth(month);
   const json::value& document = plan.document();
   const std::string& today = plan.today();
   std::map<std::string, double> spent;
@@ -385,16 +386,14 @@ std::vector<CategoryLimit> categoryLimitStatus(MonthPlan& plan, std::string_view
     if (!p.reminder && !p.envelope && (p.paid || p.dueDate <= today)) spent[p.categoryId] += p.amount;
   for (const TxFacts* tx : plan.transactions().inMonth(month))
     if (!tx->has(TxFlag::transfer) && countsAsExpense(*tx, plan.liveLinks(), today)) spent[std::string(tx->categoryId)] += tx->amount;
-  static const json::array noCategories;
-  const json::value* own = document.is_object() ? document.get_object().if_contains("categories") : nullptr;
-  const json::array& categories = own && own->is_array() ? own->get_array() : noCategories;
+  const json::array& categories = json::getArray(document, "categories");
   std::vector<CategoryLimit> out;
   const json::value& limits = setting(document, "categoryLimits");
   if (!limits.is_object()) return out;
   for (const auto& [id, value] : limits.get_object()) {
     double limit = value.is_number() ? value.to_number<double>() : 0;
     if (!std::isfinite(limit) || limit <= 0) continue;
-    if (!findCategory(categories, id) && !findCategory(categoryCatalogue(), id)) continue;
+    if (!findCategory(categories, id)) continue;  // a deleted category's limit is gone with it
     CategoryLimit c;
     c.category = id;
     c.limit = limit;

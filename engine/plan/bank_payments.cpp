@@ -50,7 +50,7 @@ double PlanBook::bankPaymentsFor(const json::object& card, const BankBill& bill)
       std::map<std::pair<std::string, long long>, int> most;
       for (const BankBill& b : cycle.bills) {
         std::map<std::pair<std::string, long long>, int> mine;
-        for (const json::value& p : json::getArray(*b.raw, "payments")) {
+        for (const json::value& p : json::getArray(b.record, "payments")) {
           std::string date(json::getText(p, "date").substr(0, 10));
           if (!isDateText(date)) continue;
           ++mine[{date, std::llround(json::getNumber(p, "amount") * 100)}];

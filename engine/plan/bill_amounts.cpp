@@ -1,10 +1,10 @@
-// What a bill costs in a month (price history, month overrides) and where its loyalty period stands.
+#include "engine/plan/bill_amounts.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
-#include "engine/plan/month_plan.h"
 
 namespace lorva {
 
@@ -35,7 +35,7 @@ std::optional<LoyaltyStatus> loyaltyStatus(const json::value& bill, std::string_
   if (!std::isfinite(months) || months < 1) return std::nullopt;
   LoyaltyStatus s;
   s.from = json::hasText(bill, "loyaltyFrom") ? json::getString(bill, "loyaltyFrom") : json::getString(bill, "start");
-  if (s.from.empty()) return std::nullopt;
+  if (!isMonthText(s.from)) return std::nullopt;
   s.last = addMonths(s.from, static_cast<int>(mathRound(months)) - 1);
   s.left = std::max(0, monthsBetween(month, s.last) + 1);
   s.done = s.left == 0;
@@ -44,13 +44,6 @@ std::optional<LoyaltyStatus> loyaltyStatus(const json::value& bill, std::string_
 
 json::value toJson(const LoyaltyStatus& s) {
   return json::object{{"from", s.from}, {"last", s.last}, {"left", s.left}, {"done", s.done}};
-}
-
-std::vector<const json::object*> monthTransactions(const json::value& document, std::string_view month) {
-  std::vector<const json::object*> out;
-  for (const json::value& tx : json::getArray(document, "transactions"))
-    if (tx.is_object() && json::getText(tx, "date").substr(0, 7) == month) out.push_back(&tx.get_object());
-  return out;
 }
 
 }  // namespace lorva

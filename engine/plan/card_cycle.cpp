@@ -6,6 +6,7 @@
 
 #include "engine/core/dates.h"
 #include "engine/core/errors.h"
+#include "engine/core/money.h"
 
 namespace lorva {
 namespace {
@@ -15,13 +16,12 @@ int circularDistance(int a, int b) {
   return std::min(d, 31 - d);
 }
 
-// A day typed by the person or reported by the bank: a number rounded to 1..31, or 0 when absent.
 int dayField(const json::object& card, std::string_view key) {
   const json::value* v = json::field(card, key);
   if (!v || !json::isNumber(*v)) return 0;
   double d = json::toNumber(*v);
-  if (!std::isfinite(d) || d < 1) return 0;
-  return static_cast<int>(std::min(31.0, std::round(d)));
+  if (!std::isfinite(d) || mathRound(d) < 1) return 0;
+  return static_cast<int>(std::min(31.0, mathRound(d)));
 }
 
 std::vector<BankBill> bankBills(const json::object& card) {
@@ -29,11 +29,12 @@ std::vector<BankBill> bankBills(const json::object& card) {
   for (const json::value& v : json::getArray(card, "bills")) {
     if (!v.is_object()) continue;
     const json::object& b = v.get_object();
+    std::string_view dueDate = json::getText(b, "dueDate"), closeDate = json::getText(b, "closeDate");
+    if (!isDateText(dueDate) || !isDateText(closeDate)) continue;
     BankBill bill;
-    bill.raw = &b;
-    bill.dueDate = std::string(json::getText(b, "dueDate"));
-    bill.closeDate = std::string(json::getText(b, "closeDate"));
-    if (!isDateText(bill.dueDate) || !isDateText(bill.closeDate)) continue;
+    bill.record = b;
+    bill.dueDate = dueDate;
+    bill.closeDate = closeDate;
     bill.total = json::getNumber(b, "total");
     const json::value* minimum = json::field(b, "minimum");
     bill.zeroMinimum = minimum && json::isNumber(*minimum) && json::toNumber(*minimum) == 0;
@@ -49,23 +50,12 @@ std::vector<BankBill> bankBills(const json::object& card) {
 
 }  // namespace
 
-bool isDateText(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (s[i] < '0' || s[i] > '9') return false;
-  int y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
-  int m = (s[5] - '0') * 10 + (s[6] - '0');
-  int d = (s[8] - '0') * 10 + (s[9] - '0');
-  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1) return false;
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= (m == 2 && leap ? 29 : lengths[m - 1]);
-}
-
 int dayOf(std::string_view date) { return (date[8] - '0') * 10 + (date[9] - '0'); }
 
+CardDays cardDays(const json::object& card) { return CardDays{dayField(card, "closingDay"), dayField(card, "dueDay")}; }
+
 std::string cycleMonth(std::string_view date, int referenceDay) {
-  if (!isDateText(date)) addDays(date, 0);  // throws the dates module's message
+  requireDate(date);
   std::string month = monthOf(date);
   int d = dayOf(date);
   if (d - referenceDay > 15) return addMonths(month, 1);
@@ -124,18 +114,17 @@ std::optional<CardCycle> cardCycleOf(const json::object& card) {
     cycle.offset = std::max(0, monthsBetween(monthOf(cycle.next->closeDate), monthOf(cycle.next->dueDate)));
     return cycle;
   }
-  int closing = dayField(card, "closingDay");
-  int due = dayField(card, "dueDay");
-  if (json::hasText(card, "externalId") || (closing == 0 && due == 0)) return std::nullopt;
-  cycle.dueDay = due ? due : 10;
-  cycle.closeDay = closing ? closing : (cycle.dueDay > 7 ? cycle.dueDay - 7 : cycle.dueDay + 24);
+  CardDays days = cardDays(card);
+  if (json::hasText(card, "externalId") || (days.closing == 0 && days.due == 0)) return std::nullopt;
+  cycle.dueDay = days.due ? days.due : kDefaultDueDay;
+  cycle.closeDay = days.closing ? days.closing : (cycle.dueDay > 7 ? cycle.dueDay - 7 : cycle.dueDay + 24);
   cycle.offset = cycle.dueDay > cycle.closeDay ? 0 : 1;
   return cycle;
 }
 
 json::value cycleToJson(const CardCycle& cycle) {
   json::array bills;
-  for (const BankBill& b : cycle.bills) bills.emplace_back(*b.raw);
+  for (const BankBill& b : cycle.bills) bills.emplace_back(b.record);
   json::object out{{"closeDay", cycle.closeDay}, {"dueDay", cycle.dueDay}, {"offset", cycle.offset},
                    {"bills", std::move(bills)}};
   if (cycle.next)
@@ -187,7 +176,7 @@ std::string invoiceCloseDate(const CardCycle& cycle, std::string_view due) {
 }
 
 std::string invoiceDueForDate(const CardCycle& cycle, std::string_view date) {
-  if (!isDateText(date)) addDays(date, 0);  // throws the dates module's message
+  requireDate(date);
   for (const BankBill& b : cycle.bills) {
     if (b.closeDate < date) continue;
     if (daysBetween(date, b.closeDate) <= 31) return b.dueDate;

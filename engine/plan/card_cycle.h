@@ -1,7 +1,7 @@
 // A credit card's cycle: the day its invoices close, the day they are due and how many months lie
 // between, derived from the bank's reported invoices, the statement the bank announces as current, or
 // the days the person typed. Also which invoice a charge joins. Pure functions; safe from any thread
-// on values the caller owns. A cycle points into the card record it came from: keep the card alive.
+// on values the caller owns. A cycle owns everything it holds, so it may outlive the card it came from.
 #pragma once
 
 #include <optional>
@@ -15,7 +15,7 @@ namespace lorva {
 
 // One invoice the bank reported (an element of a linked card's `bills` that has both dates).
 struct BankBill {
-  const json::object* raw = nullptr;  // the record as stored
+  json::object record;  // a copy of the record as stored: a cycle never points into its card
   std::string dueDate;
   std::string closeDate;
   double total = 0;
@@ -38,20 +38,29 @@ struct CardCycle {
   std::optional<AnnouncedStatement> next;
 };
 
-// Whether text is a real calendar date "YYYY-MM-DD".
-bool isDateText(std::string_view text);
 // The day of month of a date text (its last two digits); no check.
 int dayOf(std::string_view date);
+
+// The days typed on a card (`closingDay`, `dueDay`) as every function reads them: a number rounded as
+// Math.round does and kept within 1..31 (32 is the 31st, 10.6 the 11th); 0 when absent, not a number
+// or below 1.
+struct CardDays {
+  int closing = 0;
+  int due = 0;
+};
+CardDays cardDays(const json::object& card);
+// The due day of a card that has none.
+inline constexpr int kDefaultDueDay = 10;
 
 // The cycle of a card record, or nothing: not a card, a linked card with neither bank invoices nor an
 // announced statement, or a manual card with neither a closing nor a due day.
 std::optional<CardCycle> cardCycle(const json::value& card);
-// The same on a card object; the cycle's bills point into it.
+// The same on a card object.
 std::optional<CardCycle> cardCycleOf(const json::object& card);
 // {closeDay, dueDay, offset, bills, next?} as the operations answer it.
 json::value cycleToJson(const CardCycle& cycle);
 // A cycle written as cycleToJson writes it; days outside 1..31 and a negative offset are refused with
-// UserError. The bills point into `cycle`.
+// UserError.
 CardCycle cycleFromJson(const json::object& cycle);
 
 // The month a date belongs to for a reference day: the next month when the date's day is more than 15
@@ -65,8 +74,10 @@ int commonDay(const std::vector<int>& days, int fallback);
 // The due date of the invoice of a cycle month: the bank invoice of that month, else the announced
 // statement's, else the due day in that month (clamped). Throws UserError for a malformed month.
 std::string invoiceDueForMonth(const CardCycle& cycle, std::string_view month);
-// The bank invoice due on `due`, else the one of the same cycle month; nullptr when none.
+// The bank invoice due on `due`, else the one of the same cycle month; nullptr when none. Points into
+// the cycle.
 const BankBill* bankInvoiceFor(const CardCycle& cycle, std::string_view due);
+const BankBill* bankInvoiceFor(CardCycle&& cycle, std::string_view due) = delete;
 // The closing date of the invoice due on `due`.
 std::string invoiceCloseDate(const CardCycle& cycle, std::string_view due);
 // The due date of the invoice a charge dated `date` joins (a charge on the closing day joins the invoice

@@ -4,6 +4,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/money.h"
+#include "engine/plan/card_month.h"
 
 namespace lorva {
 

@@ -1,22 +1,17 @@
-// A card's month: what its purchases still commit, its invoice of the month and the limit in use.
+#include "engine/plan/card_month.h"
+
 #include "engine/core/dates.h"
 #include "engine/core/errors.h"
 #include "engine/core/money.h"
 #include "engine/plan/card_cycle.h"
 #include "engine/plan/installments.h"
-#include "engine/plan/month_plan.h"
 
 namespace lorva {
 namespace {
 
-int dayField(const json::object& card, std::string_view name, int fallback) {
-  double d = json::getNumber(card, name, 0);
-  return d >= 1 && d <= 31 ? static_cast<int>(d) : fallback;
-}
-
-// The month whose closing day closes the invoice due in `dueMonth`.
-std::string closingMonthOf(std::string_view dueMonth, int closeDay, int dueDay) {
-  return dueDay > closeDay ? std::string(dueMonth) : addMonths(dueMonth, -1);
+// The closing date of the invoice due in the month (manual cards: their days are the cycle's).
+std::string closeOfMonth(const CardCycle& cycle, std::string_view month) {
+  return invoiceCloseDate(cycle, invoiceDueForMonth(cycle, month));
 }
 
 }  // namespace
@@ -49,14 +44,14 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
   s.invoiceInstallments = roundCents(installments);
   s.invoiceBills = roundCents(bills);
 
-  bool manualWithClose = !book.isLinked(*card) && dayField(*card, "closingDay", 0) > 0;
-  int closeDay = dayField(*card, "closingDay", 0);
-  int dueDay = dayField(*card, "dueDay", 10);
+  // A manual card with a closing day has a statement window; its days are read as the cycle reads them,
+  // so a charge lands in the invoice invoiceDueForDate names.
+  const CardCycle* cycle =
+      !book.isLinked(*card) && cardDays(*card).closing > 0 ? book.cycle(*card) : nullptr;
   std::string after, upTo;
-  if (manualWithClose) {
-    std::string closeMonth = closingMonthOf(month, closeDay, dueDay);
-    upTo = dateInMonth(closeMonth, static_cast<double>(closeDay));
-    after = dateInMonth(addMonths(closeMonth, -1), static_cast<double>(closeDay));
+  if (cycle) {
+    upTo = closeOfMonth(*cycle, month);
+    after = closeOfMonth(*cycle, addMonths(month, -1));
   } else {
     after = addDays(std::string(month) + "-01", -1);
     upTo = dateInMonth(month, 31.0);
@@ -72,12 +67,11 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
   s.invoice = roundCents(s.invoiceInstallments + s.invoiceTx + s.invoiceBills - s.credits);
 
   std::optional<std::string> lastClose;
-  if (manualWithClose) {
+  if (cycle) {
     std::string current = monthOf(today);
     for (int back = 0; back <= 3 && !lastClose; ++back) {
       std::string m = addMonths(current, -back);
-      if (dateInMonth(m, static_cast<double>(dueDay)) < today)
-        lastClose = dateInMonth(closingMonthOf(m, closeDay, dueDay), static_cast<double>(closeDay));
+      if (invoiceDueForMonth(*cycle, m) < today) lastClose = closeOfMonth(*cycle, m);
     }
   }
   if (lastClose) {
@@ -94,6 +88,13 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
     s.used = roundCents(s.committed + s.invoiceTx - s.credits);
   }
   return s;
+}
+
+json::value toJson(const CardMonthSummary& s) {
+  return json::object{{"committed", s.committed},     {"invoice", s.invoice},
+                      {"invoiceInstallments", s.invoiceInstallments}, {"invoiceTx", s.invoiceTx},
+                      {"invoiceBills", s.invoiceBills}, {"credits", s.credits},
+                      {"used", s.used}};
 }
 
 }  // namespace lorva

@@ -5,6 +5,7 @@
 
 #include "engine/core/banks.h"
 #include "engine/core/category_rules.h"
+#include "engine/core/find_record.h"
 #include "engine/core/js_regex.h"
 #include "engine/core/text.h"
 
@@ -63,14 +64,6 @@ const std::set<std::string, std::less<>>& genericWords() {
 
 bool allDigits(std::string_view w) {
   return std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-const json::object* findInstitution(const json::value& document, std::string_view id) {
-  if (id.empty()) return nullptr;
-  for (const json::value& inst : json::getArray(document, "institutions")) {
-    if (inst.is_object() && json::getText(inst, "id") == id) return &inst.get_object();
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -141,8 +134,12 @@ CardForBill::CardForBill(const json::value& document) : document_(document) {
 }
 
 const json::object* CardForBill::operator()(const json::value& bill) const {
+  return bill.is_object() ? (*this)(bill.get_object()) : nullptr;
+}
+
+const json::object* CardForBill::operator()(const json::object& bill) const {
   if (linked_.empty() || json::getText(bill, "categoryId") != "c-fatura") return nullptr;
-  const json::object* institution = findInstitution(document_, json::getText(bill, "institutionId"));
+  const json::object* institution = findRecord(document_, "institutions", json::getText(bill, "institutionId"));
   if (institution) {
     for (const Linked& l : linked_) {
       if (l.card == institution) return l.card;

@@ -34,7 +34,10 @@ bool isCardPaymentText(const json::value& transaction);
 class CardForBill {
  public:
   explicit CardForBill(const json::value& document);
-  // The card record, or nullptr.
+  // It keeps pointers into the document: a temporary one would die first.
+  explicit CardForBill(json::value&& document) = delete;
+  // The card record, or nullptr (also for a bill that is not an object).
+  const json::object* operator()(const json::object& bill) const;
   const json::object* operator()(const json::value& bill) const;
 
  private:

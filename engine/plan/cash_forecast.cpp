@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/core/dates.h"
+#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/core/text.h"
 #include "engine/plan/balances.h"
@@ -40,18 +41,6 @@ bool hasWord(const std::vector<std::string>& words, std::string_view w) {
   return std::find(words.begin(), words.end(), w) != words.end();
 }
 
-const json::object* findById(const json::value& document, std::string_view collection, std::string_view id) {
-  if (id.empty()) return nullptr;
-  for (const json::value& v : json::getArray(document, collection))
-    if (v.is_object() && json::getText(v, "id") == id) return &v.get_object();
-  return nullptr;
-}
-const json::value* findValueById(const json::value& document, std::string_view collection, std::string_view id) {
-  for (const json::value& v : json::getArray(document, collection))
-    if (json::getText(v, "id") == id) return &v;
-  return nullptr;
-}
-
 // A card's words that can name it in a bill: not its brand tier, network or the word for invoice.
 std::vector<std::string> significantCardWords(const json::value& card) {
   static const std::set<std::string, std::less<>> kCommon = {
@@ -65,7 +54,7 @@ std::vector<std::string> significantCardWords(const json::value& card) {
 
 // The manual card a card-invoice bill stands for: the bill's own institution, else the card whose
 // significant words all appear in the bill's name (the one with most words, only when strictly ahead).
-const json::object* cardStoodFor(const json::value& document, const json::value& bill,
+const json::object* cardStoodFor(const json::object& bill,
                                  const std::vector<const json::object*>& manualCards) {
   for (const json::object* card : manualCards)
     if (json::getText(*card, "id") == json::getText(bill, "institutionId")) return card;
@@ -156,7 +145,7 @@ std::vector<CashItem> scheduledPayments(MonthPlan& plan, std::string_view month)
       continue;
     bool cardPayment = tx->isTrue(TxFlag::cardPayment);
     if (isNeutral(*tx) && !cardPayment) continue;
-    const json::object* inst = findById(doc, "institutions", tx->institutionId);
+    const json::object* inst = plan.book().institution(tx->institutionId);
     if (inst && json::getText(*inst, "kind") == "card") continue;
     bool attributed = cardPayment && paysLinkedCard.count(tx->record);
     bool settles = !tx->settles.empty() && plan.liveLinks()(tx->settles);
@@ -192,69 +181,83 @@ std::vector<CashItem> incomesToCome(MonthPlan& plan, std::string_view month) {
 }
 
 namespace {
-std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view month) {
-  const json::value& doc = plan.document();
-  const std::string& today = plan.today();
-  std::string thisMonth(month), previous = addMonths(month, -1);
-  std::vector<const Payable*> candidates;
-  for (const Payable& p : plan.grouped(previous)) {
-    if (p.paid || p.envelope || !p.hasFixedDay() || p.dueDate >= today || (p.source == "installment" && p.cardId))
+// Last month's leftovers (unpaid, not envelopes, with a fixed day, due before today, no card
+// installments, card invoices only of linked cards), then this month's unpaid card-grouped payables.
+std::vector<const Payable*> unpaidPayables(MonthPlan& plan, const std::string& month) {
+  std::vector<const Payable*> out;
+  for (const Payable& p : plan.grouped(addMonths(month, -1))) {
+    if (p.paid || p.envelope || !p.hasFixedDay() || p.dueDate >= plan.today() ||
+        (p.source == "installment" && p.cardId))
       continue;
     if (p.isCard()) {
       const json::object* card = plan.book().institution(p.refId);
       if (!card || !plan.book().isLinked(*card)) continue;
     }
-    candidates.push_back(&p);
+    out.push_back(&p);
   }
-  const std::vector<Payable>& current = plan.grouped(thisMonth);
-  for (const Payable& p : current)
-    if (!p.paid) candidates.push_back(&p);
+  for (const Payable& p : plan.grouped(month))
+    if (!p.paid) out.push_back(&p);
+  return out;
+}
 
-  // Manual cards a card-invoice bill of the month already stands for.
-  std::vector<const json::object*> manualCards = manualCardsWithCycle(plan);
-  std::set<std::string_view> stoodFor;
-  for (const Payable& p : plan.payables(thisMonth)) {
+// The manual cards a card-invoice bill of the month already stands for.
+std::set<std::string_view> cardsStoodFor(MonthPlan& plan, const std::string& month,
+                                         const std::vector<const json::object*>& manualCards) {
+  std::set<std::string_view> out;
+  for (const Payable& p : plan.payables(month)) {
     if (p.source != "bill" || p.categoryId != "c-fatura") continue;
-    if (const json::value* bill = findValueById(doc, "bills", p.refId))
-      if (const json::object* card = cardStoodFor(doc, *bill, manualCards)) stoodFor.insert(json::getText(*card, "id"));
+    if (const json::object* bill = findRecord(plan.document(), "bills", p.refId))
+      if (const json::object* card = cardStoodFor(*bill, manualCards)) out.insert(json::getText(*card, "id"));
   }
+  return out;
+}
 
-  std::vector<CashItem> fromPayables;
-  for (const Payable* p : candidates) {
-    if (p->source == "bill" && p->reminder) {
-      const json::value* bill = findValueById(doc, "bills", p->refId);
-      const json::object* card = bill ? plan.cardForBill(*bill) : nullptr;
-      if (card && plan.book().cycle(*card)) continue;
-    }
-    if (p->isCard() && stoodFor.count(p->refId)) {
-      const json::object* card = plan.book().institution(p->refId);
-      if (card && !plan.book().isLinked(*card)) continue;
-    }
-    double amount = p->amount;
-    if (p->envelope) {
-      amount = effectiveAmount(*p) - p->spent.value_or(0);
-    } else if (p->source == "bill") {
-      for (double paid : plan.memo<PaymentsTowards>().of(plan, p->key)) amount -= paid;
-    }
-    fromPayables.push_back({p->dueDate, p->name, roundCents(std::max(0.0, amount))});
+// What a payable still takes out of the accounts, or nothing when something else counts it: a reminder
+// whose card has a cycle (the invoice is listed), a manual card's invoice a bill stands for.
+std::optional<CashItem> payableOutflow(MonthPlan& plan, const Payable& p, const std::set<std::string_view>& stoodFor) {
+  if (p.source == "bill" && p.reminder) {
+    const json::object* bill = findRecord(plan.document(), "bills", p.refId);
+    const json::object* card = bill ? plan.cardForBill(*bill) : nullptr;
+    if (card && plan.book().cycle(*card)) return std::nullopt;
   }
+  if (p.isCard() && stoodFor.count(p.refId)) {
+    const json::object* card = plan.book().institution(p.refId);
+    if (card && !plan.book().isLinked(*card)) return std::nullopt;
+  }
+  double amount = p.amount;
+  if (p.envelope) {
+    amount = effectiveAmount(p) - p.spent.value_or(0);
+  } else if (p.source == "bill") {
+    for (double paid : plan.memo<PaymentsTowards>().of(plan, p.key)) amount -= paid;  // partial payments
+  }
+  return CashItem{p.dueDate, p.name, roundCents(std::max(0.0, amount))};
+}
 
-  std::vector<CashItem> out;
+// The invoices of manual cards no bill stands for that are due from today on in the month and have no
+// card payable yet: their spending.
+std::vector<CashItem> manualCardInvoices(MonthPlan& plan, const std::string& month,
+                                         const std::vector<const json::object*>& manualCards,
+                                         const std::set<std::string_view>& stoodFor) {
   std::set<std::string> listedCards;
-  for (const Payable& p : current)
+  for (const Payable& p : plan.grouped(month))
     if (p.isCard()) listedCards.insert(p.key);
+  std::vector<CashItem> out;
   for (const json::object* card : manualCards) {
-    if (stoodFor.count(json::getText(*card, "id"))) continue;
-    for (const std::string& due : invoiceDuesInMonth(*plan.book().cycle(*card), thisMonth)) {
-      if (due < today || listedCards.count("card:" + std::string(json::getText(*card, "id")) + ":" + due)) continue;
+    std::string id(json::getText(*card, "id"));
+    if (stoodFor.count(id)) continue;
+    for (const std::string& due : invoiceDuesInMonth(*plan.book().cycle(*card), month)) {
+      if (due < plan.today() || listedCards.count("card:" + id + ":" + due)) continue;
       const InvoiceFigures* figures = plan.book().figures(*card, due);
       if (figures && figures->spend > 0.01)
         out.push_back({due, "Fatura " + cardShortName(json::value(*card)), roundCents(figures->spend)});
     }
   }
-  out.insert(out.end(), fromPayables.begin(), fromPayables.end());
+  return out;
+}
 
-  // A scheduled payment that is an outflow already listed (a bill paid by a scheduled slip) is dropped.
+// The month's scheduled payments, except an unlinked one that is an outflow already listed (a bill paid
+// by a scheduled slip): close in amount and date, and named like a bill payment or sharing a word.
+void addScheduled(MonthPlan& plan, std::string_view month, std::vector<CashItem>& out) {
   std::vector<bool> used(out.size(), false);
   for (CashItem& s : scheduledPayments(plan, month)) {
     bool duplicate = false;
@@ -274,6 +277,16 @@ std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view month
       used.push_back(false);
     }
   }
+}
+
+std::vector<CashItem> computeOutflowsDue(MonthPlan& plan, std::string_view monthText) {
+  std::string month(monthText);
+  std::vector<const json::object*> manualCards = manualCardsWithCycle(plan);
+  std::set<std::string_view> stoodFor = cardsStoodFor(plan, month, manualCards);
+  std::vector<CashItem> out = manualCardInvoices(plan, month, manualCards, stoodFor);
+  for (const Payable* p : unpaidPayables(plan, month))
+    if (std::optional<CashItem> item = payableOutflow(plan, *p, stoodFor)) out.push_back(std::move(*item));
+  addScheduled(plan, month, out);
   return out;
 }
 
@@ -286,7 +299,7 @@ std::vector<CashItem> computeIncomesToCome(MonthPlan& plan, std::string_view mon
     std::string payDay = payDate(record, month);
     std::string name(json::getText(*income, "name"));
     if (!isReceived(record, month)) {
-      out.push_back({payDay, name, roundCents(net)});
+      out.push_back({payDay, name, roundCents(net), false, false, true});
       continue;
     }
     if (json::isTrue(json::getObject(*income, "netAuto"), month)) continue;
@@ -300,7 +313,7 @@ std::vector<CashItem> computeIncomesToCome(MonthPlan& plan, std::string_view mon
       }
     double rest = roundCents(net - deposited);
     if (daysBetween(payDay, today) > 15) continue;
-    if (deposits > 0 && rest > 1) out.push_back({std::max(payDay, today), name, rest});
+    if (deposits > 0 && rest > 1) out.push_back({std::max(payDay, today), name, rest, false, false, true});
   }
   return out;
 }
@@ -360,7 +373,7 @@ std::optional<LowestPoint> lowestPoint(MonthPlan& plan, std::string_view month) 
   LowestPoint low{balance, plan.today()};
   for (const CashItem& i : *timeline) {
     balance = roundCents(balance + i.amount);
-    if (i.amount < 0 && balance < low.value) low = {balance, i.date};
+    if (!i.income && balance < low.value) low = {balance, i.date};
   }
   return low;
 }
@@ -385,14 +398,16 @@ std::optional<Shortfall> shortfall(MonthPlan& plan, std::string_view month) {
     const CashItem& item = (*timeline)[i];
     balance = roundCents(balance + item.amount);
     if (!out) {
-      if (item.amount >= 0 || balance >= -kHalfCent) continue;
+      if (item.income || balance >= -kHalfCent) continue;
       out = Shortfall{item.date, item.date, roundCents(-balance), {}, std::nullopt};
       for (size_t j = 0; j < i; ++j)
-        if ((*timeline)[j].date == item.date && (*timeline)[j].amount < 0) out->names.push_back((*timeline)[j].name);
+        if ((*timeline)[j].date == item.date && !(*timeline)[j].income) out->names.push_back((*timeline)[j].name);
       out->names.push_back(item.name);
       continue;
     }
-    if (item.amount > 0) {
+    if (item.income) {
+      // An income of nothing brings no money: it neither ends the shortfall nor is something to pay.
+      if (item.amount <= 0) continue;
       out->arrives = item.date;
       break;
     }

@@ -21,6 +21,8 @@ struct CashItem {
   double amount = 0;  // positive, to the cent; in the timeline outflows are negative
   bool scheduled = false;
   bool linked = false;  // scheduled payments only: it settles a payable or pays a linked card
+  // Money coming in. What an item is never follows from its amount's sign: an income of 0 is no payment.
+  bool income = false;
 };
 json::value toJson(const CashItem& item);
 json::array toJson(const std::vector<CashItem>& items);
@@ -44,8 +46,8 @@ json::value toJson(const CashForecast& f);
 // Nothing when no account has a balance.
 std::optional<CashForecast> cashForecast(MonthPlan& plan, std::string_view month);
 
-// Incomes (positive) and outflows (negative), dates before today moved to today, by date and then by
-// amount descending. Nothing when no account has a balance.
+// Incomes (positive or 0, `income` set) and outflows (negative), dates before today moved to today, by
+// date and then by amount descending. Nothing when no account has a balance.
 std::optional<std::vector<CashItem>> cashTimeline(MonthPlan& plan, std::string_view month);
 
 struct LowestPoint {
@@ -60,8 +62,8 @@ struct Shortfall {
   std::string date;   // when the money first runs out
   std::string until;  // the deepest point
   double missing = 0;
-  std::vector<std::string> names;  // the payments that cannot be covered
-  std::optional<std::string> arrives;  // the next income after it ran out
+  std::vector<std::string> names;  // the payments that cannot be covered (never an income)
+  std::optional<std::string> arrives;  // the next income that brings money after it ran out
 };
 json::value toJson(const Shortfall& s);
 // Nothing when the accounts never go below zero this month (or no account has a balance).

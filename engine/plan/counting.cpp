@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/dates.h"
+#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/plan/installments.h"
 
@@ -21,14 +22,6 @@ bool flagSet(const json::value& record, std::string_view name) {
     return x == x && x != 0;
   }
   return v->is_object() || v->is_array();
-}
-
-bool looksLikeMonth(std::string_view s) {
-  if (s.size() != 7 || s[4] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6}) {
-    if (s[i] < '0' || s[i] > '9') return false;
-  }
-  return true;
 }
 
 void indexById(const json::value& document, std::string_view collection,
@@ -86,7 +79,7 @@ bool LiveLinks::operator()(std::string_view key) const {
     const json::object& bill = *it->second;
     std::string_view occurrence = key.substr(colon + 1);
     std::string_view month = occurrence.substr(0, 7);
-    if (!looksLikeMonth(month)) return false;
+    if (!isMonthText(month)) return false;
     // The month part is what the range holds; a later occurrence must be one the bill has.
     if (occurrence.size() > 7) {
       if (occurrence[7] != '#') return false;
@@ -105,7 +98,7 @@ bool LiveLinks::operator()(std::string_view key) const {
   if (key.starts_with("inc:") && colon > 4) {
     auto it = incomes_.find(key.substr(4, colon - 4));
     std::string_view month = key.substr(colon + 1);
-    return it != incomes_.end() && looksLikeMonth(month) &&
+    return it != incomes_.end() && isMonthText(month) &&
            inMonthRange(month, json::getText(*it->second, "start"), json::getText(*it->second, "end"));
   }
   return false;
@@ -137,17 +130,21 @@ bool isLiveIncomeLink(const json::value& document, std::string_view key) {
   if (colon <= 3) return false;
   std::string_view id = key.substr(4, colon - 4);
   std::string_view month = key.substr(colon + 1);
-  if (id.empty() || !looksLikeMonth(month)) return false;
-  for (const json::value& income : json::getArray(document, "incomes")) {
-    if (json::getText(income, "id") == id)
-      return inMonthRange(month, json::getText(income, "start"), json::getText(income, "end"));
-  }
-  return false;
+  if (id.empty() || !isMonthText(month)) return false;
+  const json::object* income = findRecord(document, "incomes", id);
+  return income && inMonthRange(month, json::getText(*income, "start"), json::getText(*income, "end"));
 }
 
 bool countsAsIncome(const json::value& document, const json::value& transaction, std::string_view today) {
   return json::getText(transaction, "type") == "income" && !isNeutral(transaction) &&
          !isFuturePending(transaction, today) && !isLiveIncomeLink(document, json::getText(transaction, "receives"));
+}
+
+std::vector<const json::object*> monthTransactions(const json::value& document, std::string_view month) {
+  std::vector<const json::object*> out;
+  for (const json::value& tx : json::getArray(document, "transactions"))
+    if (tx.is_object() && json::getText(tx, "date").substr(0, 7) == month) out.push_back(&tx.get_object());
+  return out;
 }
 
 }  // namespace lorva

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/json.h"
 #include "engine/plan/transaction_facts.h"
@@ -35,6 +36,7 @@ bool isLiveIncomeLink(const json::value& document, std::string_view key);
 class LiveLinks {
  public:
   explicit LiveLinks(const json::value& document);
+  explicit LiveLinks(json::value&& document) = delete;  // the views would outlive a temporary
   bool operator()(std::string_view key) const;
 
  private:
@@ -56,5 +58,9 @@ bool countsAsIncome(const TxFacts& transaction, const LiveLinks& live, std::stri
 // countsAsIncome: an income, not neutral, not a future pending one, whose `receives` is not a live
 // income link (the registered income is counted instead).
 bool countsAsIncome(const json::value& document, const json::value& transaction, std::string_view today);
+
+// The transactions whose date lies in the month, in document order (pointers into the document).
+std::vector<const json::object*> monthTransactions(const json::value& document, std::string_view month);
+std::vector<const json::object*> monthTransactions(json::value&& document, std::string_view month) = delete;
 
 }  // namespace lorva

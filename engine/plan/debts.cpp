@@ -7,26 +7,13 @@
 #include <string>
 
 #include "engine/core/dates.h"
+#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/plan/debt_rates.h"
 #include "engine/plan/installments.h"
 
 namespace lorva {
 namespace {
-
-bool isMonthText(std::string_view s) {
-  if (s.size() != 7 || s[4] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6})
-    if (s[i] < '0' || s[i] > '9') return false;
-  int month = (s[5] - '0') * 10 + (s[6] - '0');
-  return month >= 1 && month <= 12;
-}
-
-const json::object* findById(const json::value& document, std::string_view collection, std::string_view id) {
-  for (const json::value& v : json::getArray(document, collection))
-    if (v.is_object() && json::getText(v, "id") == id) return &v.get_object();
-  return nullptr;
-}
 
 // The months from the bill's start to its end that it does not mark paid; nothing when the range is
 // not two month keys in order (the stored figures are then kept).
@@ -62,7 +49,7 @@ json::array debtsWithBills(const json::value& document) {
     out.push_back(v);
     if (!v.is_object() || json::hasText(v, "externalId") || !json::hasText(v, "billId") || json::isTrue(v, "billOff"))
       continue;
-    const json::object* bill = findById(document, "bills", json::getText(v, "billId"));
+    const json::object* bill = findRecord(document, "bills", json::getText(v, "billId"));
     if (!bill || json::getText(*bill, "recurrence") != "monthly") continue;
     std::optional<int> unpaid = unpaidMonths(*bill);
     if (!unpaid) continue;

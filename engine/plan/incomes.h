@@ -11,8 +11,10 @@
 
 namespace lorva {
 
-// The incomes active in the month (start ≤ month ≤ end, end optional), in document order.
+// The incomes active in the month (start ≤ month ≤ end, end optional), in document order. The
+// pointers are into the document, which must outlive them.
 std::vector<const json::object*> activeIncomes(const json::value& document, std::string_view month);
+std::vector<const json::object*> activeIncomes(json::value&& document, std::string_view month) = delete;
 
 // The month's gross: its `overrides` entry, else `gross`.
 double grossFor(const json::value& income, std::string_view month);
@@ -50,9 +52,11 @@ ReceivedTotal receivedInMonth(const json::value& document, std::string_view mont
 // (amount), received: true}.
 json::array monthIncomeEntries(const json::value& document, std::string_view month, std::string_view today);
 
-// Active incomes not marked received whose pay date is on or before date.
+// Active incomes not marked received whose pay date is on or before date (pointers into the document).
 std::vector<const json::object*> incomesDueBy(const json::value& document, std::string_view month,
                                               std::string_view date);
+std::vector<const json::object*> incomesDueBy(json::value&& document, std::string_view month,
+                                              std::string_view date) = delete;
 
 // The employment kinds in order, each {value, label, thirteenth}.
 const json::array& employmentTypes();

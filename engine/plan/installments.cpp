@@ -74,7 +74,7 @@ std::string installmentChargeDate(const json::object& purchase, int i) {
   std::string firstDue = json::getString(purchase, "firstDue");
   const json::value* dueDay = json::field(purchase, "dueDay");
   if (dueDay && json::isNumber(*dueDay)) {
-    addDays(firstDue, 0);  // checks the date
+    requireDate(firstDue);
     return dateInMonth(addMonths(monthOf(firstDue), i), json::toNumber(*dueDay));
   }
   return addMonthsToDate(firstDue, i);

@@ -74,7 +74,7 @@ double PlanBook::owed(const json::object& card, const std::string& due) {
 const InvoiceFigures* PlanBook::figures(const json::object& card, const std::string& due) {
   const CardCycle* c = cycle(card);
   if (!c) return nullptr;
-  if (!isDateText(due)) addDays(due, 0);  // throws the dates module's message
+  requireDate(due);
   CardState& s = state(card);
   auto cached = s.figures.find(due);
   if (cached != s.figures.end()) return cached->second.get();

@@ -5,6 +5,7 @@
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
 #include "engine/core/text.h"
+#include "engine/plan/month_payables.h"
 
 namespace lorva {
 namespace {
@@ -47,6 +48,20 @@ size_t cartaoAt(std::string_view s, size_t pos) {
   return is(p, 'o') ? p + 1 - pos : 0;
 }
 
+// Whether the month lists a paid card-invoice bill (a reminder) that stands for this card, as the
+// month view shows the invoice paid. Only those bills are read, not the whole month.
+bool paidCardBillFor(MonthPlan& plan, const json::object& card, const std::string& month) {
+  std::string_view cardId = json::getText(card, "id");
+  for (const json::value& bill : json::getArray(plan.document(), "bills")) {
+    if (!bill.is_object() || json::getText(bill, "categoryId") != "c-fatura") continue;
+    const json::object* matched = plan.cardForBill(bill.get_object());
+    if (!matched || json::getText(*matched, "id") != cardId) continue;
+    for (const Payable& p : billPayables(plan, bill, month))
+      if (p.paid) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 json::value figuresToJson(const InvoiceFigures& f) {
@@ -54,7 +69,7 @@ json::value figuresToJson(const InvoiceFigures& f) {
   for (const CardInstallment& inst : f.installments)
     installments.push_back(json::object{{"purchase", *inst.purchase}, {"index", inst.index}, {"amount", inst.amount}});
   json::object out{{"due", f.due}, {"close", f.close}, {"start", f.start}};
-  out["bank"] = f.bank ? json::value(*f.bank->raw) : json::value(nullptr);
+  out["bank"] = f.bank ? json::value(f.bank->record) : json::value(nullptr);
   out["installments"] = std::move(installments);
   out["txs"] = recordsOf(f.txs);
   out["spend"] = f.spend;
@@ -67,7 +82,8 @@ json::value figuresToJson(const InvoiceFigures& f) {
   return out;
 }
 
-std::optional<json::value> invoiceSummary(PlanBook& book, const json::object& card, const std::string& due) {
+std::optional<json::value> invoiceSummary(MonthPlan& plan, const json::object& card, const std::string& due) {
+  PlanBook& book = plan.book();
   const InvoiceFigures* f = book.figures(card, due);
   if (!f) return std::nullopt;
   bool linked = book.isLinked(card);
@@ -80,7 +96,7 @@ std::optional<json::value> invoiceSummary(PlanBook& book, const json::object& ca
   } else if (!f->installments.empty()) {
     paid = std::all_of(f->installments.begin(), f->installments.end(), isMarkedPaid);
   } else {
-    paid = false;
+    paid = linked && paidCardBillFor(plan, card, monthOf(due));
   }
   double unpaidInstallments = 0;
   for (const CardInstallment& inst : f->installments)

@@ -11,13 +11,6 @@ namespace {
 
 constexpr int kMaxInstallments = 600;
 
-bool digits(std::string_view s, std::initializer_list<int> at) {
-  return std::all_of(at.begin(), at.end(), [&](int i) { return s[i] >= '0' && s[i] <= '9'; });
-}
-bool isMonthText(std::string_view s) {
-  return s.size() == 7 && s[4] == '-' && digits(s, {0, 1, 2, 3, 5, 6}) && s.substr(5) >= "01" && s.substr(5) <= "12";
-}
-
 // A positive whole count read from the record, or nothing.
 std::optional<int> countField(const json::value& debt, std::string_view key) {
   const json::value* v = json::field(debt, key);

@@ -1,5 +1,5 @@
-// The payables of a month: bill occurrences, installments, what settles them, planned savings paid by
-// a savings move, and envelopes with their spending.
+#include "engine/plan/month_payables.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -8,6 +8,7 @@
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
 #include "engine/plan/card_cycle.h"
+#include "engine/plan/bill_amounts.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/savings_moves.h"
 
@@ -31,59 +32,62 @@ const BankBill* bankInvoiceInMonth(PlanBook& book, const json::object& card, std
   return nullptr;
 }
 
-void addBills(MonthPlan& plan, std::string_view month, std::vector<Payable>& out) {
+// `bill` is an object (the record as the document holds it).
+void addBill(MonthPlan& plan, const json::value& bill, std::string_view month, std::vector<Payable>& out) {
   const json::array& categories = json::getArray(plan.document(), "categories");
-  for (const json::value& bill : json::getArray(plan.document(), "bills")) {
-    if (!bill.is_object()) continue;
-    std::string_view start = json::getText(bill, "start");
-    bool once = json::getText(bill, "recurrence") == "once";
-    std::string_view end = once ? start : json::getText(bill, "end");
-    if (!inMonthRange(month, start, end)) continue;
+  std::string_view start = json::getText(bill, "start");
+  bool once = json::getText(bill, "recurrence") == "once";
+  std::string_view end = once ? start : json::getText(bill, "end");
+  if (!inMonthRange(month, start, end)) return;
 
-    const json::object* card = plan.cardForBill(bill);
-    const json::value* override = json::field(json::getObject(bill, "overrides"), month);
-    bool hasOverride = override && json::isNumber(*override);
-    const BankBill* bank = card && !hasOverride ? bankInvoiceInMonth(plan.book(), *card, month) : nullptr;
-    bool bankPaid = bank && bank->paid >= bank->total - kCent;
-    double total = bank ? bank->total : billAmountFor(bill, month);
+  const json::object* card = plan.cardForBill(bill.get_object());
+  const json::value* override = json::field(json::getObject(bill, "overrides"), month);
+  bool hasOverride = override && json::isNumber(*override);
+  const BankBill* bank = card && !hasOverride ? bankInvoiceInMonth(plan.book(), *card, month) : nullptr;
+  bool bankPaid = bank && bank->paid >= bank->total - kCent;
+  double total = bank ? bank->total : billAmountFor(bill, month);
 
-    double times = json::getNumber(bill, "times", 1);
-    int count = !card && std::isfinite(times) && times > 1 ? static_cast<int>(std::min(31.0, mathRound(times))) : 1;
-    double share = roundCents(total / count);
-    bool noDue = json::isTrue(bill, "noDueDay");
-    std::string due = bank ? bank->dueDate : dateInMonth(month, noDue ? 31.0 : 0.0);
-    if (!bank && !noDue) due = dateInMonth(month, json::field(bill, "dueDay"));
-    std::string kind = billKind(bill, categories);
-    const json::object& paidMap = json::getObject(bill, "paid");
+  double times = json::getNumber(bill, "times", 1);
+  int count = !card && std::isfinite(times) && times > 1 ? static_cast<int>(std::min(31.0, mathRound(times))) : 1;
+  double share = roundCents(total / count);
+  bool noDue = json::isTrue(bill, "noDueDay");
+  std::string due = bank ? bank->dueDate : dateInMonth(month, noDue ? 31.0 : 0.0);
+  if (!bank && !noDue) due = dateInMonth(month, json::field(bill, "dueDay"));
+  std::string kind = billKind(bill, categories);
+  const json::object& paidMap = json::getObject(bill, "paid");
 
-    for (int n = 1; n <= count; ++n) {
-      Payable p;
-      std::string occurrence = occurrenceKey(month, n);
-      p.key = "bill:" + json::getString(bill, "id") + ":" + occurrence;
-      p.source = "bill";
-      p.refId = json::getString(bill, "id");
-      p.name = json::getString(bill, "name");
-      p.amount = n < count ? share : roundCents(total - share * (count - 1));
-      p.dueDate = due;
-      p.fromBank = bank != nullptr;
-      p.noDue = noDue;
-      p.kind = kind;
-      p.reminder = card != nullptr;
-      p.envelope = kind != "fixed" && !once && noDue && json::hasText(bill, "categoryId");
-      const json::value* mark = json::field(paidMap, occurrence);
-      bool marked = mark && !mark->is_null() && !(mark->is_bool() && !mark->get_bool()) &&
-                    !(mark->is_string() && mark->get_string().empty());
-      p.paid = marked || bankPaid;
-      if (bankPaid && !marked) p.paidBy = "bank";
-      copyLook(bill, p);
-      if (count > 1) {
-        p.progress = std::to_string(n) + "ª de " + std::to_string(count) + " no mês";
-      } else if (!once && !end.empty() && !start.empty()) {
-        p.progress = std::to_string(monthsBetween(start, month) + 1) + "/" + std::to_string(monthsBetween(start, end) + 1);
-      }
-      out.push_back(std::move(p));
+  for (int n = 1; n <= count; ++n) {
+    Payable p;
+    std::string occurrence = occurrenceKey(month, n);
+    p.key = "bill:" + json::getString(bill, "id") + ":" + occurrence;
+    p.source = "bill";
+    p.refId = json::getString(bill, "id");
+    p.name = json::getString(bill, "name");
+    p.amount = n < count ? share : roundCents(total - share * (count - 1));
+    p.dueDate = due;
+    p.fromBank = bank != nullptr;
+    p.noDue = noDue;
+    p.kind = kind;
+    p.reminder = card != nullptr;
+    p.envelope = kind != "fixed" && !once && noDue && json::hasText(bill, "categoryId");
+    const json::value* mark = json::field(paidMap, occurrence);
+    bool marked = mark && !mark->is_null() && !(mark->is_bool() && !mark->get_bool()) &&
+                  !(mark->is_string() && mark->get_string().empty());
+    p.paid = marked || bankPaid;
+    if (bankPaid && !marked) p.paidBy = "bank";
+    copyLook(bill, p);
+    if (count > 1) {
+      p.progress = std::to_string(n) + "ª de " + std::to_string(count) + " no mês";
+    } else if (!once && !end.empty() && !start.empty()) {
+      p.progress = std::to_string(monthsBetween(start, month) + 1) + "/" + std::to_string(monthsBetween(start, end) + 1);
     }
+    out.push_back(std::move(p));
   }
+}
+
+void addBills(MonthPlan& plan, std::string_view month, std::vector<Payable>& out) {
+  for (const json::value& bill : json::getArray(plan.document(), "bills"))
+    if (bill.is_object()) addBill(plan, bill, month, out);
 }
 
 // The bank's word on installment i, as bankInstallmentPaid gives it, for one index.
@@ -188,8 +192,15 @@ void fillEnvelopes(MonthPlan& plan, std::string_view month, std::vector<Payable>
 
 }  // namespace
 
+std::vector<Payable> billPayables(MonthPlan& plan, const json::value& bill, std::string_view month) {
+  requireMonth(month);
+  std::vector<Payable> out;
+  if (bill.is_object()) addBill(plan, bill, month, out);
+  return out;
+}
+
 std::vector<Payable> monthPayables(MonthPlan& plan, std::string_view month) {
-  addMonths(month, 0);  // a malformed month is refused here
+  requireMonth(month);
   std::vector<Payable> list;
   addBills(plan, month, list);
   addInstallments(plan, month, list);

@@ -5,8 +5,10 @@
 #include <map>
 #include <unordered_map>
 
-#include "engine/core/catalogue.h"
+#include "engine/plan/card_invoices_payable.h"
 #include "engine/plan/card_text.h"
+#include "engine/plan/month_payables.h"
+#include "engine/plan/savings_moves.h"
 
 namespace lorva {
 
@@ -16,7 +18,7 @@ namespace lorva {
 struct MonthPlan::Links {
   std::optional<LiveLinks> live;
   std::optional<CardForBill> cardForBill;
-  std::unordered_map<const json::value*, const json::object*> billCards;
+  std::unordered_map<const json::object*, const json::object*> billCards;
   std::optional<std::unordered_map<std::string_view, std::string_view>> settled;
   std::optional<std::unordered_map<std::string_view, std::string_view>> groups;
   std::optional<std::unordered_set<std::string>> reserve;
@@ -56,7 +58,7 @@ const LiveLinks& MonthPlan::liveLinks() {
   return *links_->live;
 }
 
-const json::object* MonthPlan::cardForBill(const json::value& bill) {
+const json::object* MonthPlan::cardForBill(const json::object& bill) {
   if (!links_->cardForBill) links_->cardForBill.emplace(document());
   auto [it, fresh] = links_->billCards.try_emplace(&bill, nullptr);
   if (fresh) it->second = (*links_->cardForBill)(bill);
@@ -77,14 +79,13 @@ std::optional<std::string> MonthPlan::settledBy(std::string_view key) {
 std::string_view MonthPlan::categoryGroup(std::string_view categoryId) {
   if (!links_->groups) {
     links_->groups.emplace();
-    // The document's own categories win over the catalogue's of the same id.
-    for (const json::array* list : {&json::getArray(document(), "categories"), &categoryCatalogue()})
-      for (const json::value& c : *list) {
-        std::string_view id = json::getText(c, "id");
-        std::string_view group = json::getText(c, "group");
-        if (!id.empty() && (group == "essenciais" || group == "lazer" || group == "futuro"))
-          links_->groups->try_emplace(id, group);
-      }
+    // Only the document's categories: one the person deleted is no longer "futuro" or "lazer".
+    for (const json::value& c : json::getArray(document(), "categories")) {
+      std::string_view id = json::getText(c, "id");
+      std::string_view group = json::getText(c, "group");
+      if (!id.empty() && (group == "essenciais" || group == "lazer" || group == "futuro"))
+        links_->groups->try_emplace(id, group);
+    }
   }
   auto it = links_->groups->find(categoryId);
   return it == links_->groups->end() ? std::string_view("essenciais") : it->second;

@@ -1,14 +1,14 @@
-// What a payable's state allows (hints, bank watch), the due alerts, what is still open and to pay,
-// and the labels of payment links.
+#include "engine/plan/month_status.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/catalogue.h"
 #include "engine/core/dates.h"
+#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/plan/cash_forecast.h"
 #include "engine/plan/installments.h"
-#include "engine/plan/month_plan.h"
 
 namespace lorva {
 
@@ -21,12 +21,8 @@ std::optional<std::string> payableHint(const Payable& p, std::string_view today)
 
 bool isBankWatched(const json::value& document, const Payable& p) {
   if (p.paid || p.reminder || p.noDue || (p.source != "bill" && p.source != "card")) return false;
-  std::string_view itemId;
-  for (const json::value& inst : json::getArray(document, "institutions"))
-    if (json::getText(inst, "id") == p.institutionId) {
-      itemId = json::getText(inst, "itemId");
-      break;
-    }
+  const json::object* institution = findRecord(document, "institutions", p.institutionId);
+  std::string_view itemId = institution ? json::getText(*institution, "itemId") : std::string_view();
   if (itemId.empty()) return false;
   const json::array& connections =
       json::getArray(json::getObject(json::getObject(document, "settings"), "openFinance"), "items");
@@ -86,27 +82,25 @@ std::optional<std::string> linkLabel(const json::value& document, std::string_vi
   if (key.starts_with("bill:") && colon > 5) {
     std::string_view id = key.substr(5, colon - 5);
     std::string_view month = key.substr(colon + 1, 7);
-    for (const json::value& bill : json::getArray(document, "bills"))
-      if (json::getText(bill, "id") == id) {
-        try {
-          return json::getString(bill, "name") + " · " + monthShort(month);
-        } catch (const std::exception&) {
-          return std::nullopt;  // a key whose month cannot be read names nothing
-        }
-      }
-    return std::nullopt;
+    const json::object* bill = findRecord(document, "bills", id);
+    // A key whose month cannot be read names nothing.
+    if (!bill || !isMonthText(month)) return std::nullopt;
+    return json::getString(*bill, "name") + " · " + monthShort(month);
   }
   if (key.starts_with("inst:") && colon > 5) {
     std::string_view id = key.substr(5, colon - 5);
     std::string_view index = key.substr(colon + 1);
     if (index.empty() || index.size() > 6 || !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
-    for (const json::value& p : json::getArray(document, "purchases"))
-      if (json::getText(p, "id") == id && p.is_object())
-        return json::getString(p, "name") + " · parcela " + std::to_string(std::stoi(std::string(index)) + 1) + "/" +
-               std::to_string(installmentCount(p.get_object()));
+    if (const json::object* p = findRecord(document, "purchases", id))
+      return json::getString(*p, "name") + " · parcela " + std::to_string(std::stoi(std::string(index)) + 1) + "/" +
+             std::to_string(installmentCount(*p));
   }
   return std::nullopt;
+}
+
+json::value toJson(const DueAlert& a) {
+  return json::object{{"payable", toJson(a.payable)}, {"days", a.days}, {"level", a.level}};
 }
 
 }  // namespace lorva

@@ -1,19 +1,15 @@
-// The month's figures: income, payables paid and pending, spending beyond the plan, contributions and
-// the breakdowns by category, group and kind.
+#include "engine/plan/month_summary.h"
+
 #include <algorithm>
 #include <set>
 
 #include "engine/core/catalogue.h"
 #include "engine/core/money.h"
 #include "engine/plan/incomes.h"
+#include "engine/plan/month_plan.h"
 #include "engine/plan/savings_moves.h"
 
 namespace lorva {
-
-double effectiveAmount(const Payable& p) {
-  if (p.envelope) return std::max(p.amount, p.spent.value_or(0));
-  return p.amount;
-}
 
 double monthContributions(MonthPlan& plan, std::string_view month, const std::vector<Payable>& payables) {
   std::vector<const Payable*> candidates;
@@ -121,6 +117,33 @@ MonthSummary monthSummary(MonthPlan& plan, std::string_view month, const std::ve
   }
   s.byCategory = std::move(buckets);
   return s;
+}
+
+json::value toJson(const MonthSummary& s) {
+  json::array byCategory;
+  for (const auto& [category, value] : s.byCategory)
+    byCategory.push_back(json::object{{"category", category}, {"value", value}});
+  return json::object{
+      {"gross", s.gross},
+      {"deductions", s.deductions},
+      {"net", s.net},
+      {"extraIncome", s.extraIncome},
+      {"income", s.income},
+      {"payables", s.payables},
+      {"paid", s.paid},
+      {"pending", s.pending},
+      {"overdue", s.overdue},
+      {"spent", s.spent},
+      {"contributions", s.contributions},
+      {"expenses", s.expenses},
+      {"balance", s.balance},
+      {"byCategory", std::move(byCategory)},
+      {"byGroup", json::object{{"essenciais", s.essenciais}, {"lazer", s.lazer}, {"futuro", s.futuro}}},
+      {"byKind", json::object{{"fixed", s.fixed},
+                              {"essential", s.essential},
+                              {"nonessential", s.nonessential},
+                              {"none", s.none}}},
+  };
 }
 
 }  // namespace lorva

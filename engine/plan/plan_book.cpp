@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/dates.h"
+#include "engine/core/record_shape.h"
 #include "engine/plan/card_text.h"
 #include "engine/plan/installment_tag.h"
 #include "engine/plan/installments.h"
@@ -29,13 +30,23 @@ bool byDate(const json::object* a, const json::object* b) {
 }  // namespace
 
 PlanBook::PlanBook(const json::value& document, std::string today, const json::value* cardOverride)
-    : doc_(document), today_(std::move(today)), override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
-  for (const json::value& v : json::getArray(doc_, "institutions")) {
+    : doc_(&document), today_(std::move(today)), override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
+  // Transactions are checked by the index's own pass over them (every plan reads them through it); the
+  // other collections here. A damaged record sends the book to a copy without it.
+  transactions_ = std::make_unique<TransactionIndex>(document);
+  if (transactions_->unreadable() > 0 || hasDamagedRecord(document, {"transactions"})) {
+    sound_ = withoutDamagedRecords(document);
+    if (sound_) {
+      doc_ = &*sound_;
+      transactions_.reset();  // read again, from the copy
+    }
+  }
+  for (const json::value& v : json::getArray(*doc_, "institutions")) {
     if (!v.is_object()) continue;
     std::string_view id = json::getText(v, "id");
     if (!id.empty() && !institutions_.count(id)) institutions_[id] = &v.get_object();
   }
-  for (const json::value& v : json::getArray(doc_, "purchases")) {
+  for (const json::value& v : json::getArray(*doc_, "purchases")) {
     std::string_view id = json::getText(v, "id");
     if (v.is_object() && !id.empty() && !purchases_.count(id)) purchases_[id] = &v.get_object();
   }
@@ -159,7 +170,7 @@ std::string PlanBook::installmentDueDate(const json::object& purchase, int i) {
 }
 
 const TransactionIndex& PlanBook::transactions() {
-  if (!transactions_) transactions_ = std::make_unique<TransactionIndex>(doc_);
+  if (!transactions_) transactions_ = std::make_unique<TransactionIndex>(*doc_);
   return *transactions_;
 }
 
@@ -177,7 +188,7 @@ const std::vector<CardInstallment>& PlanBook::cardInstallments(const json::objec
   std::string_view cardId = json::getText(card, "id");
   bool linked = isLinked(card);
   std::optional<std::string> open = openDue(card);
-  for (const json::value& v : json::getArray(doc_, "purchases")) {
+  for (const json::value& v : json::getArray(*doc_, "purchases")) {
     if (!v.is_object()) continue;
     const json::object* carrier = cardOf(v);
     if (!carrier || json::getText(*carrier, "id") != cardId) continue;
@@ -208,7 +219,7 @@ const std::vector<const json::object*>& PlanBook::cardPayments(const json::objec
   std::string_view brand = json::getText(card, "brand");
   if (!isLinked(card) || brand.empty() || brand == "generic") return *s.payments;
   std::vector<const json::object*> candidates;
-  for (const json::value& v : json::getArray(doc_, "institutions")) {
+  for (const json::value& v : json::getArray(*doc_, "institutions")) {
     if (!v.is_object()) continue;
     const json::object* inst = institution(json::getText(v, "id"));
     if (inst && json::getText(*inst, "kind") == "card" && isLinked(*inst) && json::getText(*inst, "brand") == brand)

@@ -3,8 +3,11 @@
 // installments and due dates, the purchases the statement proved, invoice figures). Everything in it is
 // a pure function of (document, today, card override), so a book may be kept for as long as the
 // document revision and the day stay the same, and results are identical with or without keeping it.
-// Not thread-safe: one thread uses a book (the store thread, for the engine's own book). The document
-// and the override card must outlive the book.
+// A record the plan cannot read (recordProblem: a purchase without `firstDue`, a transaction dated
+// "ontem") is left out of everything the book gives: the book then works on a copy of the document
+// without it, so one damaged record never takes a month down. Not thread-safe: one thread uses a book
+// (the store thread, for the engine's own book). The document and the override card must outlive the
+// book.
 #pragma once
 
 #include <map>
@@ -44,11 +47,14 @@ class PlanBook {
   // `today` is "YYYY-MM-DD". With `cardOverride`, that record stands for the institution of the same id
   // (or is added when the document has none), so a card given by value is computed as given.
   PlanBook(const json::value& document, std::string today, const json::value* cardOverride = nullptr);
+  // The book points into its document: a temporary one would die first.
+  PlanBook(json::value&& document, std::string today, const json::value* cardOverride = nullptr) = delete;
   ~PlanBook();
   PlanBook(const PlanBook&) = delete;
   PlanBook& operator=(const PlanBook&) = delete;
 
-  const json::value& document() const { return doc_; }
+  // The document the plan reads: the given one, or its copy without damaged records.
+  const json::value& document() const { return *doc_; }
   const std::string& today() const { return today_; }
 
   // The institution with that id (the override first), or nullptr.
@@ -110,7 +116,8 @@ class PlanBook {
   // Whether the transaction settles installment of this purchase in a way that proves its charge date.
   bool provesChargeDate(const TxFacts& tx, const json::object& purchase);
 
-  const json::value& doc_;
+  std::optional<json::value> sound_;  // the document without its damaged records, when it has some
+  const json::value* doc_;            // the given document or sound_
   std::string today_;
   const json::value* override_;
   // Keys are views into the document or the override.

@@ -47,8 +47,8 @@ struct Candidate {
 
 double routineSpending(MonthPlan& original, std::string_view monthArg, std::string_view billsMonthArg) {
   std::string month(monthArg), billsMonth(billsMonthArg);
-  addMonths(month, 0);  // throws for a malformed month
-  addMonths(billsMonth, 0);
+  requireMonth(month);
+  requireMonth(billsMonth);
   MonthPlan& plan = countedPlan(original);
   std::set<std::string> enveloped;
   for (const Payable& p : plan.payables(month))
@@ -104,7 +104,7 @@ json::value toJson(const MonthOutlook& o) {
 MonthOutlook monthOutlook(MonthPlan& plan, std::string_view monthArg) {
   std::string month(monthArg);
   std::string current = monthOf(plan.today());
-  addMonths(month, 0);
+  requireMonth(month);
   bool past = month < current;
   MonthOutlook o;
   o.forecast = routineAverage(plan, month, past ? month : current).monthly;
@@ -115,7 +115,7 @@ MonthOutlook monthOutlook(MonthPlan& plan, std::string_view monthArg) {
 
 std::optional<double> cashMonthResult(MonthPlan& plan, std::string_view monthArg, bool withSpending) {
   std::string month(monthArg);
-  addMonths(month, 0);
+  requireMonth(month);
   const std::string& today = plan.today();
   if (month != monthOf(today)) return std::nullopt;
   std::optional<CashForecast> forecast = cashForecast(plan, month);

@@ -2,7 +2,9 @@
 // payables. Internal to the month plan; same thread rules as MonthPlan.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/plan/month_plan.h"
@@ -19,6 +21,12 @@ struct SavingsMove {
 // transactions (not `transfer`, not `gone`, not paired with a contribution by reserveMatches), expenses
 // and incomes, in list order.
 std::vector<SavingsMove> savingsMoves(MonthPlan& plan, std::string_view month);
+
+// Reserve expense transactions paired with an investment contribution of the same amount at most 3
+// days away (closest pairs first): the paired transaction ids.
+std::unordered_set<std::string> reserveMatches(const json::value& document);
+// The same over transactions already read.
+std::unordered_set<std::string> reserveMatches(const json::value& document, const TransactionIndex& transactions);
 
 // Whether the payable is a planned saving: not a reminder, not an envelope, category in group "futuro".
 bool isPlannedSaving(MonthPlan& plan, const Payable& p);

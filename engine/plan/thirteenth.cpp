@@ -26,20 +26,6 @@ std::string monthKey(int year, int month) {
   return buf;
 }
 
-bool isDate(std::string_view s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (s[i] < '0' || s[i] > '9') return false;
-  }
-  int month = (s[5] - '0') * 10 + (s[6] - '0');
-  int day = (s[8] - '0') * 10 + (s[9] - '0');
-  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(s.substr(0, 7));
-}
-
-void checkYear(int year) {
-  if (year < 1 || year > 9999) throw UserError("O ano deve estar entre 1 e 9999.", "year");
-}
-
 // The share of December's gross that the deductions whose names match pattern take; 0 without gross.
 double deductionShare(const json::value& income, std::string_view december, const JsRegex& pattern) {
   double gross = grossFor(income, december);
@@ -201,7 +187,7 @@ std::array<int, 2> thirteenthPayMonths(const json::value& income) {
 int thirteenthShares(const json::value& income, int year, int upToMonth) {
   checkYear(year);
   std::string_view hiredAt = json::getText(income, "hiredAt");
-  if (!hasThirteenth(income) || !isDate(hiredAt)) return 0;
+  if (!hasThirteenth(income) || !isDateText(hiredAt)) return 0;
   if (hiredAt > monthKey(year, 12) + "-31") return 0;
   std::string_view end = json::getText(income, "end");
   int last = std::clamp(upToMonth, 1, 12);

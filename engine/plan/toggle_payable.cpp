@@ -1,14 +1,18 @@
-// Marking a payable paid or unpaid: the one write of the month plan. The payable is recomputed from
-// the store's document, and every edit (marks, links, overrides) is one store change.
+// The payable is recomputed from the store's document, and every edit (marks, links, overrides) is one
+// store change.
+#include "engine/plan/toggle_payable.h"
+
 #include <algorithm>
 #include <set>
 
 #include "engine/core/dates.h"
 #include "engine/core/errors.h"
+#include "engine/core/find_record.h"
 #include "engine/core/money.h"
 #include "engine/runtime/store.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/month_plan.h"
+#include "engine/plan/month_status.h"
 #include "engine/plan/savings_moves.h"
 
 namespace lorva {
@@ -20,14 +24,6 @@ const Payable* findKey(const std::vector<Payable>& list, std::string_view key) {
     for (const Payable& item : p.items)
       if (item.key == key) return &item;
   }
-  return nullptr;
-}
-
-json::object* recordById(json::object& doc, std::string_view collection, std::string_view id) {
-  json::value* list = doc.if_contains(collection);
-  if (!list || !list->is_array()) return nullptr;
-  for (json::value& v : list->get_array())
-    if (v.is_object() && json::getText(v, "id") == id) return &v.get_object();
   return nullptr;
 }
 
@@ -84,7 +80,7 @@ std::vector<const json::object*> relink(json::object& doc, std::string_view key)
 }
 
 bool toggleInstallment(json::object& doc, const Payable& p, std::string_view today) {
-  json::object* purchase = recordById(doc, "purchases", p.refId);
+  json::object* purchase = findRecord(doc, "purchases", p.refId);
   if (!purchase || !p.index) return false;
   int index = *p.index;
   std::set<int> paid;
@@ -110,7 +106,7 @@ bool toggleInstallment(json::object& doc, const Payable& p, std::string_view tod
 }
 
 std::optional<std::string> toggleBill(json::object& doc, const Payable& p, std::string_view today) {
-  json::object* bill = recordById(doc, "bills", p.refId);
+  json::object* bill = findRecord(doc, "bills", p.refId);
   if (!bill) return "empty";
   std::string occurrence = p.key.substr(p.key.rfind(':') + 1);
   if (occurrence.empty()) occurrence = p.dueDate.substr(0, 7);
@@ -160,7 +156,7 @@ std::string monthOfKey(const json::value& document, std::string_view key, std::s
   std::string_view tail = key.substr(colon + 1);
   if (key.starts_with("bill:") || key.starts_with("card:")) {
     std::string m(tail.substr(0, 7));
-    addMonths(m, 0);  // a malformed month is refused
+    requireMonth(m);
     return m;
   }
   if (key.starts_with("inst:")) {

@@ -5,7 +5,7 @@
 
 #include <xxhash.h>
 
-#include "engine/plan/card_cycle.h"
+#include "engine/core/dates.h"
 
 namespace lorva {
 namespace {
@@ -81,7 +81,10 @@ TransactionIndex::TransactionIndex(const json::value& document) {
   own_.reserve(list.size());
   all_.reserve(list.size());
   for (const json::value& v : list) {
-    if (!v.is_object()) continue;
+    if (!v.is_object()) {
+      ++unreadable_;
+      continue;
+    }
     TxFacts& f = own_.emplace_back();
     f.record = &v.get_object();
     // One pass over the record's fields instead of one lookup per field.
@@ -114,6 +117,7 @@ TransactionIndex::TransactionIndex(const json::value& document) {
       }
     }
     f.dayKey = dateKey(f.date);
+    if (!f.dayKey) ++unreadable_;
     all_.push_back(&f);
     add(&f);
   }

@@ -61,6 +61,7 @@ class TransactionIndex {
 
   // Every object of the document's `transactions`, in list order.
   explicit TransactionIndex(const json::value& document);
+  explicit TransactionIndex(json::value&& document) = delete;  // the views would outlive a temporary
   // The base index with some transactions counted now (no longer `pending`) and some left out. Only
   // the months and institutions those touch get lists of their own; the rest are the base's, which
   // must outlive this index.
@@ -70,6 +71,9 @@ class TransactionIndex {
   TransactionIndex& operator=(const TransactionIndex&) = delete;
 
   const List& all() const { return all_; }
+  // How many elements of the document's `transactions` are no sound transaction (not an object, or no
+  // real date: recordProblem's rule for transactions), counted in the same pass. 0 for a variant.
+  std::size_t unreadable() const { return unreadable_; }
   // The transactions of an institution (by `institutionId`), in list order.
   const List& ofInstitution(std::string_view id) const;
   // The transactions whose date text starts with the month, in list order.
@@ -84,6 +88,7 @@ class TransactionIndex {
   const TransactionIndex* base_ = nullptr;
   std::vector<TxFacts> own_;  // facts this index made (all of them, or a variant's changed ones)
   List all_;
+  std::size_t unreadable_ = 0;
   std::unordered_map<std::uint32_t, List> byMonth_;  // by YYYYMM; a variant's holds only what it changed
   std::unordered_map<std::string_view, List, ShortTextHash> byInstitution_;  // likewise
 };

@@ -3,6 +3,7 @@
 #include "engine/core/data_envelope.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
+#include "engine/core/record_shape.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -38,6 +39,11 @@ std::string requireId(const json::value& record, std::string_view field, const c
 
 void requireCollection(const std::string& name) {
   if (!isRecordCollection(name)) throw UserError("Coleção desconhecida: " + name + ".", "collection");
+}
+
+// A record the plan could not read is refused at the door, naming its field.
+void requireSound(const std::string& collection, const json::value& record) {
+  if (auto problem = recordProblem(collection, record)) throw UserError(problem->message, problem->field);
 }
 
 bool hasPin(const json::value& doc) {
@@ -342,6 +348,7 @@ void Store::upsert(const std::string& name, json::value record, bool silent) {
   std::string id = requireId(record, idField, "record");
   checkDepth(record, 2, "record");
   normaliseRecord(name, record.get_object());
+  requireSound(name, record);
   mutate([&] {
     dirty_ = true;
     json::array& list = collection(name);
@@ -365,6 +372,7 @@ void Store::upsertMany(const std::string& name, const json::array& records, bool
   for (const auto& r : records) {
     requireId(r, idField, "records");
     checkDepth(r, 2, "records");
+    requireSound(name, r);
   }
   mutate([&] {
     dirty_ = true;

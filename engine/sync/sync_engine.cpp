@@ -1,6 +1,7 @@
 #include "engine/sync/sync_engine.h"
 
-#include "engine/plan/month_plan.h"
+#include "engine/core/find_record.h"
+#include "engine/plan/validate_data.h"
 
 #include "engine/runtime/engine.h"
 #include "engine/core/document.h"
@@ -236,12 +237,10 @@ void push(Engine& e, const ResolvedTarget& t, const std::string& sha, const std:
     remote->writeAttachmentFile(attachmentPath(t.target, p.id), encryptBytes(p.bytes, t.password), "chore: add attachment");
     e.onStore([&] {
       e.store().change({"attachments"}, true, [&](json::object& doc) {
-        for (auto& a : doc["attachments"].as_array())
-          if (a.is_object() && json::getText(a, "id") == p.id) {
-            a.get_object()["remote"] = true;
-            return true;
-          }
-        return false;
+        json::object* a = findRecord(doc, "attachments", p.id);
+        if (!a) return false;
+        (*a)["remote"] = true;
+        return true;
       });
     });
   }

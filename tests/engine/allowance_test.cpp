@@ -59,6 +59,25 @@ TEST_F(AllowanceOps, DailyAmountAndSpendingToday) {
   EXPECT_EQ(json::stringify(parts.at("bodyParts").at(1)), R"({"m":45})");
 }
 
+// A later installment of a statement purchase was decided when it was bought, not today: its line, tagged
+// as card statements write it ("02/10", "(2/10)", "PARC 2 DE 10"), is not today's spending. The first
+// installment and untagged lines are.
+TEST_F(AllowanceOps, LaterInstallmentsAreNotTodaysSpending) {
+  struct Row {
+    const char* description;
+    double spentToday;
+  } rows[] = {
+      {"MAGAZINE LUIZA 02/10", 0},  {"MAGAZINE LUIZA 2/10", 0},   {"MAGAZINE LUIZA (02/10)", 0},
+      {"PARC 02 DE 10 LOJA", 0},     {"MAGAZINE LUIZA 01/10", 45}, {"MAGAZINE LUIZA", 45},
+      {"MAGAZINE LUIZA 1/1", 45},
+  };
+  for (const Row& r : rows) {
+    use(month900(std::string(R"({"id":"t","type":"expense","amount":45,"date":"2025-05-12","description":")") +
+                 r.description + R"(","categoryId":"c-compras"})"));
+    EXPECT_EQ(json::getNumber(allowance(), "spentToday"), r.spentToday) << r.description;
+  }
+}
+
 TEST_F(AllowanceOps, TruncatesToWholeCentsAndNeedsAnIncome) {
   // Free 100.00 over 3 days is 33.33, never rounded up; 0.29 over one day stays 0.29.
   use(month900("", R"({"spendCushion":800})"), "2025-05-29");

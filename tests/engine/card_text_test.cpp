@@ -84,8 +84,8 @@ TEST(CardText, CardForBill) {
     const json::object* card = cardForBill(json::parse(row.bill));
     EXPECT_EQ(card ? std::string(json::getText(*card, "id")) : "", row.card) << row.bill;
   }
-  EXPECT_EQ(CardForBill(json::parse(R"({"institutions": []})"))(json::parse(R"({"categoryId": "c-fatura",
-      "name": "Fatura Nubank"})")), nullptr);
+  const json::value noCards = json::parse(R"({"institutions": []})");
+  EXPECT_EQ(CardForBill(noCards)(json::parse(R"({"categoryId": "c-fatura", "name": "Fatura Nubank"})")), nullptr);
 }
 
 }  // namespace

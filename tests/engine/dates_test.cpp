@@ -76,6 +76,37 @@ TEST(Dates, MalformedTextIsRefused) {
   for (const auto& call : calls) EXPECT_THROW(call(), UserError);
 }
 
+// One check of a date and a month for every module: real days only, the exact shape, no surrounding text.
+TEST(Dates, DateAndMonthChecks) {
+  struct Row {
+    const char* text;
+    bool date, month;
+  } rows[] = {
+      {"2025-03-05", true, false}, {"2024-02-29", true, false}, {"2025-02-29", false, false},
+      {"2025-04-31", false, false}, {"2025-3-5", false, false},  {"2025-03-05T10:00", false, false},
+      {"0000-01-01", true, false}, {"2025-03", false, true},    {"2025-13", false, false},
+      {"2025-00", false, false},   {"2025-3", false, false},    {"", false, false},
+      {"ontem", false, false},     {"2025-03-0x", false, false}, {"２０２５-03", false, false},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(isDateText(r.text), r.date) << r.text;
+    EXPECT_EQ(isMonthText(r.text), r.month) << r.text;
+    if (r.date) EXPECT_NO_THROW(requireDate(r.text)) << r.text;
+    else EXPECT_THROW(requireDate(r.text), UserError) << r.text;
+    if (r.month) EXPECT_NO_THROW(requireMonth(r.text)) << r.text;
+    else EXPECT_THROW(requireMonth(r.text), UserError) << r.text;
+  }
+  try {
+    requireMonth("2025-3");
+    ADD_FAILURE();
+  } catch (const UserError& e) {
+    EXPECT_STREQ(e.what(), "Mês inválido: \"2025-3\". Use o formato AAAA-MM.");
+  }
+  for (int year : {0, -1, 10000}) EXPECT_THROW(checkYear(year), UserError) << year;
+  for (int year : {1, 2025, 9999}) EXPECT_NO_THROW(checkYear(year)) << year;
+  EXPECT_THROW(easterDate(0), UserError);
+}
+
 // Easter is a Sunday in every year and Good Friday two days before it: catches a slip in the computus.
 TEST(Holidays, EasterIsASundayAndGoodFridayAFriday) {
   for (int year = 1900; year <= 2200; ++year) {

@@ -129,7 +129,7 @@ TEST(Debts, TotalDebtAddsPlansNotCoveredByACardBalance) {
     "purchases":[
       {"id":"p1","institutionId":"linked","method":"credito","total":600,"count":6,"firstDue":"2025-01-10"},
       {"id":"p2","institutionId":"manual","total":100,"count":3,"firstDue":"2025-01-10","paid":[0]},
-      {"id":"p3","method":"boleto","total":300,"count":3,"firstDue":"nada","paid":[0,1,1.5]}]})");
+      {"id":"p3","method":"boleto","total":300,"count":3,"firstDue":"2025-01-20","paid":[0,1,1.5]}]})");
   PlanBook book(doc, "2025-02-01");
   // 2,500.10 + 66.67 (p2's last two) + 100 (p3's last) + 1,000 reported by the linked card.
   EXPECT_DOUBLE_EQ(totalDebt(book), 3666.77);

@@ -10,10 +10,11 @@ namespace {
 struct Fixture {
   json::value doc;
   PlanBook book;
+  MonthPlan plan{book};
   Fixture(const char* text, const char* today) : doc(json::parse(text)), book(doc, today) {}
   const json::object& card(const char* id) { return *book.institution(id); }
   json::object summary(const char* id, const char* due) {
-    return invoiceSummary(book, card(id), due)->get_object();
+    return invoiceSummary(plan, card(id), due)->get_object();
   }
 };
 

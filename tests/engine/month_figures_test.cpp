@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runtime/engine.h"
+#include "engine/core/dates.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 #include "tests/support/engine_fixture.h"
@@ -87,6 +88,38 @@ TEST_F(MonthFigures, CardMonthSummaryGathersTheInvoiceOfTheStatementWindow) {
   }
   for (const char* id : {"nope", "acc"})
     EXPECT_THROW(call("cardMonthSummary", std::string(R"({"cardId":")") + id + R"(","month":"2025-03"})"), UserError) << id;
+}
+
+// A card's days are read one way everywhere: the invoice a charge joins (invoiceDueForDate) is the one
+// whose statement window holds it in the card's month (cardMonthSummary), whatever the typed closing
+// day looks like. A closing day of 10.6 is the 11th and 32 the 31st, as the cycle reads them.
+TEST_F(MonthFigures, AChargeJoinsTheSameInvoiceInEveryView) {
+  struct Row {
+    const char* closingDay;
+    const char* charge;
+    const char* due;
+  } rows[] = {
+      {"10.6", "2025-03-11", "2025-03-20"},  // closes on the 11th: the charge is on the closing day
+      {"10.4", "2025-03-11", "2025-04-20"},  // closes on the 10th: the charge joins the next invoice
+      {"32", "2025-03-05", "2025-04-20"},    // closes on the last day, due on the 20th of the next month
+      {"32", "2025-02-28", "2025-03-20"},    // February closes on the 28th
+      {"31", "2025-03-31", "2025-04-20"},
+  };
+  for (const Row& r : rows) {
+    use(std::string(R"({"institutions":[{"id":"m","kind":"card","name":"Cartão","closingDay":)") + r.closingDay +
+        R"(,"dueDay":20}],"transactions":[{"id":"t","type":"expense","amount":100,"date":")" + r.charge +
+        R"(","institutionId":"m"}]})");
+    std::string where = std::string("closing day ") + r.closingDay + ", charge " + r.charge;
+    EXPECT_EQ(json::stringify(call("invoiceDueForDate", std::string(R"({"card":"m","date":")") + r.charge + "\"}")),
+              std::string("\"") + r.due + "\"")
+        << where;
+    std::string dueMonth = std::string(r.due).substr(0, 7);
+    for (int k = -1; k <= 1; ++k) {
+      std::string month = addMonths(dueMonth, k);
+      json::value summary = call("cardMonthSummary", R"({"cardId":"m","month":")" + month + "\"}");
+      EXPECT_DOUBLE_EQ(json::getNumber(summary, "invoiceTx"), k == 0 ? 100 : 0) << where << ", month " << month;
+    }
+  }
 }
 
 TEST_F(MonthFigures, ContributionsNetWithdrawalsAndSkipWhatPlannedBillsCount) {

@@ -34,6 +34,8 @@ class MonthPlanOps : public testing::EngineFixture {
     ADD_FAILURE() << "no payable " << key;
     return none;
   }
+  // The answer points into the list: a temporary one would die first.
+  static const json::value& find(json::array&& list, std::string_view key) = delete;
 };
 
 TEST_F(MonthPlanOps, BillOccurrencesAndProgress) {
@@ -252,24 +254,96 @@ TEST_F(MonthPlanOps, DueAlertLevels) {
   EXPECT_EQ(got, "d:-1:overdue c:0:today b:3:soon a:5:upcoming ");
 }
 
+// A category the person deleted is gone from the plan: its bills count in "essenciais" and are no planned
+// saving (so no contribution pays them), and a limit set on it is no longer listed.
+TEST_F(MonthPlanOps, ADeletedCategoryIsNotLookedUpInTheCatalogue) {
+  struct Row {
+    const char* categories;  // what the document keeps
+    const char* paidBy;      // of the "Investir" bill; "" when unpaid
+    double contributions, futuro, essenciais;
+    const char* limits;  // categories listed with a limit
+  } rows[] = {
+      {R"([{"id":"c-investir","name":"Investimentos","group":"futuro"},{"id":"c-lazer","name":"Lazer","group":"lazer"},
+           {"id":"c-moradia","name":"Moradia","group":"essenciais"}])",
+       "reserve", 0, 500, 0, "c-investir c-lazer c-moradia "},
+      {R"([{"id":"c-moradia","name":"Moradia","group":"essenciais"}])", "", 500, 500, 530, "c-moradia "},
+  };
+  for (const Row& r : rows) {
+    load(std::string(R"({"settings":{"categoriesVersion":4,"categoryLimits":{"c-investir":100,"c-lazer":50,"c-moradia":1000}},
+      "categories":)") + r.categories + R"(,
+      "bills":[{"id":"inv","name":"Investir","amount":500,"start":"2025-01","recurrence":"monthly","dueDay":5,"categoryId":"c-investir"}],
+      "investments":[{"id":"i","name":"CDB","contributions":[{"id":"c1","date":"2025-03-06","amount":500}]}],
+      "transactions":[{"id":"t","type":"expense","amount":30,"date":"2025-03-02","categoryId":"c-lazer"}]})");
+    json::array list = payables("2025-03");
+    const json::value& bill = find(list, "bill:inv:2025-03");
+    EXPECT_EQ(json::getText(bill, "paidBy"), r.paidBy) << r.categories;
+    json::value s = call("monthSummary", R"({"month":"2025-03"})");
+    EXPECT_DOUBLE_EQ(json::getNumber(s, "contributions"), r.contributions) << r.categories;
+    EXPECT_DOUBLE_EQ(json::getNumber(json::getObject(s, "byGroup"), "futuro"), r.futuro) << r.categories;
+    EXPECT_DOUBLE_EQ(json::getNumber(json::getObject(s, "byGroup"), "essenciais"), r.essenciais) << r.categories;
+    std::string limits;
+    json::value listed = call("categoryLimitStatus", R"({"month":"2025-03"})");
+    for (const json::value& l : listed.as_array())
+      limits += std::string(json::getText(l, "category")) + " ";
+    EXPECT_EQ(limits, r.limits) << r.categories;
+  }
+}
+
+// The cards view and the month view agree on a linked card's invoice that only its card-invoice bill says
+// is paid (no bank verdict, no installments, nothing prepaid).
+TEST_F(MonthPlanOps, AnInvoicePaidThroughItsBillIsPaidInBothViews) {
+  clock_->set(*parseLocalTime("2025-03-05T12:00"));
+  for (const char* paid : {R"({"2025-03":"2025-03-04"})", "{}"}) {
+    load(std::string(R"({"institutions":[{"id":"L","kind":"card","name":"Roxinho · cartão","externalId":"e1",
+        "billCloseDate":"2025-03-03","billDueDate":"2025-03-10"}],
+      "bills":[{"id":"fat","name":"Fatura Roxinho","amount":200,"start":"2025-01","recurrence":"monthly","dueDay":10,
+        "categoryId":"c-fatura","institutionId":"L","paid":)") + paid + R"(}],
+      "transactions":[{"id":"t","type":"expense","amount":200,"date":"2025-02-20","institutionId":"L"}]})");
+    bool marked = std::string(paid) != "{}";
+    json::value summary = call("invoiceSummary", R"({"card":"L","due":"2025-03-10"})");
+    EXPECT_EQ(json::isTrue(summary, "paid"), marked) << paid;
+    json::value grouped = call("groupCardInvoices", R"({"month":"2025-03"})");
+    EXPECT_EQ(json::isTrue(find(grouped.as_array(), "card:L:2025-03-10"), "paid"), marked) << paid;
+  }
+}
+
 TEST_F(MonthPlanOps, ValidateDataNamesTheFaultAndChangesNothing) {
   EXPECT_TRUE(call("validateData", R"({"document":{"bills":[],"transactions":[]}})").is_null());
-  const char* bad[] = {
-      R"({"document":{"transactions":{}}})",
-      R"({"document":{"transactions":[{"id":"t","date":"ontem"}]}})",
-      R"({"document":{"purchases":[{"id":"p","firstDue":"2025-13-01"}]}})",
-      R"({"document":[]})",
+  struct Row {
+    const char* args;
+    const char* names;  // what the message must name
+  } bad[] = {
+      {R"({"document":{"transactions":{}}})", "transactions"},
+      {R"({"document":{"transactions":[{"id":"t","date":"ontem"}]}})", R"(transactions "t": O campo "date")"},
+      {R"({"document":{"purchases":[{"id":"p","firstDue":"2025-13-01"}]}})", R"(purchases "p": O campo "firstDue")"},
+      {R"({"document":{"bills":[{"id":"b","start":"2025-3"}]}})", R"(bills "b": O campo "start")"},
+      {R"({"document":[]})", "objeto"},
   };
-  for (const char* args : bad) {
+  for (const Row& row : bad) {
     try {
-      call("validateData", args);
-      ADD_FAILURE() << args;
+      call("validateData", row.args);
+      ADD_FAILURE() << row.args;
     } catch (const UserError& e) {
-      EXPECT_TRUE(std::string(e.what()).starts_with("Os dados têm campos inválidos ou de uma versão que este app não lê ("))
-          << e.what();
-      EXPECT_TRUE(std::string(e.what()).ends_with("). Nada foi alterado.")) << e.what();
+      std::string message = e.what();
+      EXPECT_TRUE(message.starts_with("Os dados têm campos inválidos ou de uma versão que este app não lê (")) << message;
+      EXPECT_TRUE(message.ends_with("). Nada foi alterado.")) << message;
+      EXPECT_NE(message.find(row.names), std::string::npos) << message;
     }
   }
+}
+
+// Through the operations: a stored purchase without `firstDue` leaves every month readable, and the data
+// check can name it.
+TEST_F(MonthPlanOps, AStoredDamagedRecordIsNamedAndLeftOut) {
+  load(R"({"bills":[{"id":"luz","name":"Luz","amount":90,"start":"2025-01","recurrence":"monthly","dueDay":5}],
+    "purchases":[{"id":"p","name":"Geladeira","total":1000,"count":10}]})");
+  EXPECT_EQ(text("damagedRecords"),
+            R"([{"collection":"purchases","index":0,"id":"p","field":"firstDue","message":)"
+            R"("O campo \"firstDue\" da compra parcelada é obrigatório: uma data no formato AAAA-MM-DD."}])");
+  for (const char* op : {"monthPayables", "monthSummary", "openPayables", "leftToPay"})
+    EXPECT_NO_THROW(call(op, R"({"month":"2025-03"})")) << op;
+  EXPECT_EQ(json::getNumber(call("monthSummary", R"({"month":"2025-03"})"), "payables"), 90);
+  EXPECT_NO_THROW(call("dueAlerts"));
 }
 
 TEST_F(MonthPlanOps, LinkLabelsAndLoyalty) {

@@ -2,6 +2,7 @@
 // document and today, argument errors, and a cached result following a change of the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/runtime/engine.h"
@@ -88,6 +89,31 @@ TEST_F(CardOps, FiguresFollowTheDocumentAndToday) {
   EXPECT_EQ(json::stringify(other.at("close")), R"("2025-01-12")");
   EXPECT_DOUBLE_EQ(json::toNumber(other.at("spend")), 40);
   EXPECT_DOUBLE_EQ(spend(), 55);
+}
+
+// A linked card's cycle carries its bank invoices. Whether the card comes by id (a copy read from the
+// document) or by value, the answer holds the invoices whole, oldest close first; so does an invoice
+// looked up in a cycle handed back.
+TEST_F(CardOps, ALinkedCardsCycleKeepsItsBankInvoices) {
+  const std::string bills = R"([
+    {"id":"bill-2025-01","dueDate":"2025-01-10","closeDate":"2025-01-03","total":1234.56,"minimum":123.45,
+     "paid":1234.56,"payments":[{"id":"pay-2025-01-08","date":"2025-01-08","amount":1234.56}]},
+    {"id":"bill-2024-12","dueDate":"2024-12-10","closeDate":"2024-12-03","total":987.65,"minimum":98.76,
+     "paid":987.65,"payments":[{"id":"pay-2024-12-09","date":"2024-12-09","amount":987.65}]},
+    {"id":"bill-2024-11","dueDate":"2024-11-11","closeDate":"2024-11-04","total":555.55,"minimum":55.55}])";
+  const std::string card = R"({"id":"l","kind":"card","name":"Roxinho · cartão","brand":"nubank",
+    "externalId":"ext-1","itemId":"item-1","bills":)" + bills + "}";
+  use(R"({"institutions":[)" + card + "]}");
+  json::array byClose = json::parse(bills).as_array();
+  std::reverse(byClose.begin(), byClose.end());
+  for (const std::string& given : {std::string(R"("l")"), card}) {
+    json::value cycle = call("cardCycle", R"({"card":)" + given + "}");
+    EXPECT_EQ(json::stringify(cycle.at("bills")), json::stringify(byClose)) << given;
+    EXPECT_EQ(json::stringify(cycle.at("closeDay")), "3") << given;
+    EXPECT_EQ(json::stringify(cycle.at("dueDay")), "10") << given;
+    json::value bill = call("bankInvoiceFor", "{\"cycle\":" + json::stringify(cycle) + R"(,"due":"2024-12-10"})");
+    EXPECT_EQ(json::stringify(bill), json::stringify(byClose[1])) << given;
+  }
 }
 
 }  // namespace

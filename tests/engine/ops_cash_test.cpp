@@ -50,6 +50,32 @@ TEST_F(CashOps, ShortfallBeforeTheSalary) {
   EXPECT_EQ(text("cashForecast", R"({"month":"2025-05"})"), "null");
 }
 
+// An income of nothing inside a shortfall is neither a payment nor the money that ends it: the shortfall
+// names only payments and waits for an income that brings money.
+TEST_F(CashOps, AZeroIncomeIsNeverAPayment) {
+  std::string month(kTightMonth);
+  month.insert(month.rfind(']'), R"(,{"id":"b","name":"Bico","gross":0,"day":12,"payRule":"fixed","start":"2025-01",
+      "institutionId":"a"})");
+  struct Row {
+    const char* moreBills;
+    const char* shortfall;
+    const char* lowest;
+  } rows[] = {
+      {"", R"({"date":"2025-05-10","until":"2025-05-10","missing":300,"names":["Aluguel"],"arrives":"2025-05-15"})",
+       R"({"value":-300,"date":"2025-05-10"})"},
+      {R"(,{"id":"l","name":"Luz","amount":100,"dueDay":13,"recurrence":"monthly","start":"2025-05","institutionId":"a"})",
+       R"({"date":"2025-05-10","until":"2025-05-13","missing":400,"names":["Aluguel","Luz"],"arrives":"2025-05-15"})",
+       R"({"value":-400,"date":"2025-05-13"})"},
+  };
+  for (const Row& row : rows) {
+    std::string doc = month;
+    doc.insert(doc.find(R"("categoryId":"c-moradia"})") + std::string(R"("categoryId":"c-moradia"})").size(), row.moreBills);
+    use(doc);
+    EXPECT_EQ(text("shortfall", R"({"month":"2025-05"})"), json::stringify(json::parse(row.shortfall))) << row.moreBills;
+    EXPECT_EQ(text("lowestPoint", R"({"month":"2025-05"})"), json::stringify(json::parse(row.lowest))) << row.moreBills;
+  }
+}
+
 // What is left to pay this month follows the cash forecast once an account has a balance (a scheduled
 // transfer leaves the account too); other months, or without a balance, it is the open payables.
 TEST_F(CashOps, LeftToPayFollowsTheCashForecast) {

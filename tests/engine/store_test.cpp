@@ -94,36 +94,36 @@ TEST_F(StoreTest, FreshStoreWritesNothingUntilTheFirstChange) {
 TEST_F(StoreTest, EveryKindOfEditIsStoredExactly) {
   Store& s = open();
   s.replaceData(json::parse(R"({"zeta": {"kept": [1, 2]}, "version": 1, "goals": [{"id": "g0"}],
-                                "transactions": [], "extra": "fim"})"));
+                                "debts": [], "extra": "fim"})"));
   for (int i = 0; i < 6; ++i)
-    s.upsert("transactions", json::object{{"id", "t" + std::to_string(i)}, {"amount", i}}, false);
+    s.upsert("debts", json::object{{"id", "t" + std::to_string(i)}, {"amount", i}}, false);
   struct Edit {
     const char* what;
     std::function<void()> act;
   };
   const Edit edits[] = {
-      {"replace in the middle", [&] { s.upsert("transactions", json::parse(R"({"id": "t2", "amount": 99})"), false); }},
-      {"append", [&] { s.upsert("transactions", json::parse(R"({"id": "t9", "amount": 9})"), false); }},
-      {"remove the first", [&] { s.remove("transactions", "t0"); }},
-      {"remove in the middle", [&] { s.remove("transactions", "t3"); }},
-      {"remove what is not there", [&] { s.remove("transactions", "nada"); }},
+      {"replace in the middle", [&] { s.upsert("debts", json::parse(R"({"id": "t2", "amount": 99})"), false); }},
+      {"append", [&] { s.upsert("debts", json::parse(R"({"id": "t9", "amount": 9})"), false); }},
+      {"remove the first", [&] { s.remove("debts", "t0"); }},
+      {"remove in the middle", [&] { s.remove("debts", "t3"); }},
+      {"remove what is not there", [&] { s.remove("debts", "nada"); }},
       {"many: replace and append",
        [&] {
-         s.upsertMany("transactions", json::parse(R"([{"id": "t5", "v": 1}, {"id": "n1"}, {"id": "t1", "v": 2}])").as_array(),
+         s.upsertMany("debts", json::parse(R"([{"id": "t5", "v": 1}, {"id": "n1"}, {"id": "t1", "v": 2}])").as_array(),
                       false);
        }},
       {"settings", [&] { s.setSettings(json::object{{"theme", "dark"}, {"novo", json::array{1}}}, false); }},
       {"new member", [&] { s.change({"profile"}, false, [](json::object& d) { d["profile"] = json::object{{"name", "Ana"}}; return true; }); }},
       {"member removed", [&] { s.change({"extra"}, false, [](json::object& d) { return json::removeMember(d, "extra"); }); }},
       {"in place, declared", [&] {
-         s.change({"transactions"}, false, [](json::object& d) {
-           d["transactions"].get_array()[1].get_object()["amount"] = 7.5;
+         s.change({"debts"}, false, [](json::object& d) {
+           d["debts"].get_array()[1].get_object()["amount"] = 7.5;
            return true;
          });
        }},
       {"reorder", [&] {
-         s.change({"transactions"}, false, [](json::object& d) {
-           auto& list = d["transactions"].get_array();
+         s.change({"debts"}, false, [](json::object& d) {
+           auto& list = d["debts"].get_array();
            std::reverse(list.begin(), list.end());
            return true;
          });
@@ -139,7 +139,7 @@ TEST_F(StoreTest, EveryKindOfEditIsStoredExactly) {
        }},
       {"replace everything but one record", [&] {
          json::value copy = s.data();
-         copy.get_object()["transactions"].get_array()[0].get_object()["amount"] = 1234;
+         copy.get_object()["debts"].get_array()[0].get_object()["amount"] = 1234;
          s.replaceData(copy);
        }},
       {"reset", [&] { s.resetAll(); }},
@@ -156,14 +156,14 @@ TEST_F(StoreTest, AnEditWritesOnlyWhatItChanged) {
   Store& s = open();
   json::array many;
   for (int i = 0; i < 2000; ++i) many.push_back(json::object{{"id", "t" + std::to_string(i)}, {"amount", i}});
-  s.upsertMany("transactions", many, false);
+  s.upsertMany("debts", many, false);
   s.upsert("goals", json::parse(R"({"id": "g"})"), false);  // after a load: the first write compares it all once
   rowsWritten();
-  s.upsert("transactions", json::parse(R"({"id": "t1500", "amount": 1})"), false);
+  s.upsert("debts", json::parse(R"({"id": "t1500", "amount": 1})"), false);
   EXPECT_LE(rowsWritten(), 3);  // the row, updatedAt, the generation
-  s.remove("transactions", "t10");
+  s.remove("debts", "t10");
   EXPECT_LE(rowsWritten(), 3);
-  s.upsert("transactions", json::parse(R"({"id": "t1500", "amount": 1})"), true);  // nothing new
+  s.upsert("debts", json::parse(R"({"id": "t1500", "amount": 1})"), true);  // nothing new
   EXPECT_LE(rowsWritten(), 1);
   EXPECT_TRUE(testing::sameText(reread(), json::stringify(s.data())));
 }
@@ -228,6 +228,32 @@ TEST_F(StoreTest, UpsertManyAndBadInput) {
   EXPECT_NO_THROW(json::parse(envelopeOf(s.data())));
 }
 
+// A record the plan could not read is refused by the write itself, naming its field.
+TEST_F(StoreTest, DamagedRecordsAreRefusedAtTheDoor) {
+  Store& s = open();
+  struct Case {
+    const char *collection, *record, *field;
+  } cases[] = {
+      {"purchases", R"({"id": "p", "name": "TV", "total": 1200, "count": 10})", "firstDue"},
+      {"purchases", R"({"id": "p", "total": 1200, "count": 10, "firstDue": "2025-3-5"})", "firstDue"},
+      {"transactions", R"({"id": "t", "date": "ontem", "amount": 5, "type": "expense"})", "date"},
+      {"bills", R"({"id": "b", "name": "Luz", "start": "2025-13"})", "start"},
+  };
+  std::string before = json::stringify(s.data());
+  for (const auto& c : cases) {
+    try {
+      s.upsert(c.collection, json::parse(c.record), false);
+      ADD_FAILURE() << c.record << " was stored";
+    } catch (const UserError& e) {
+      EXPECT_EQ(e.field, c.field) << c.record;
+      EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
+    }
+    json::array many{json::parse(R"({"id": "ok"})"), json::parse(c.record)};
+    EXPECT_THROW(s.upsertMany(c.collection, many, false), UserError) << c.record;
+  }
+  EXPECT_EQ(json::stringify(s.data()), before);
+}
+
 TEST_F(StoreTest, ConversationsKeepTheLastMessagesAndTheNewestFirst) {
   Store& s = open();
   for (int i = 0; i < 52; ++i) s.saveDalviChat(json::object{{"id", "c" + std::to_string(i)}});
@@ -256,7 +282,7 @@ TEST_F(StoreTest, ResetAllKeepsPinThemeAndProfileAndStopsAutomaticSync) {
     d["profile"] = json::object{{"name", "Ana"}};
     return true;
   });
-  s.upsert("transactions", json::parse(R"({"id": "t", "amount": 10})"), false);
+  s.upsert("transactions", json::parse(R"({"id": "t", "date": "2026-12-01", "amount": 10})"), false);
   s.upsert("categories", json::parse(R"({"id": "mine", "name": "Minha"})"), false);
   auto replacements = s.replacementCount();
   s.resetAll();

@@ -1,8 +1,7 @@
-// Payables, summaries and alerts as the operations answer them, and payables read back from a caller.
-#include <cmath>
+#include "engine/plan/payable.h"
 
-#include "engine/core/money.h"
-#include "engine/plan/month_plan.h"
+#include <algorithm>
+#include <cmath>
 
 namespace lorva {
 namespace {
@@ -101,42 +100,9 @@ Payable payableFromJson(const json::value& v) {
   return p;
 }
 
-json::value toJson(const MonthSummary& s) {
-  json::array byCategory;
-  for (const auto& [category, value] : s.byCategory)
-    byCategory.push_back(json::object{{"category", category}, {"value", value}});
-  return json::object{
-      {"gross", s.gross},
-      {"deductions", s.deductions},
-      {"net", s.net},
-      {"extraIncome", s.extraIncome},
-      {"income", s.income},
-      {"payables", s.payables},
-      {"paid", s.paid},
-      {"pending", s.pending},
-      {"overdue", s.overdue},
-      {"spent", s.spent},
-      {"contributions", s.contributions},
-      {"expenses", s.expenses},
-      {"balance", s.balance},
-      {"byCategory", std::move(byCategory)},
-      {"byGroup", json::object{{"essenciais", s.essenciais}, {"lazer", s.lazer}, {"futuro", s.futuro}}},
-      {"byKind", json::object{{"fixed", s.fixed},
-                              {"essential", s.essential},
-                              {"nonessential", s.nonessential},
-                              {"none", s.none}}},
-  };
-}
-
-json::value toJson(const CardMonthSummary& s) {
-  return json::object{{"committed", s.committed},     {"invoice", s.invoice},
-                      {"invoiceInstallments", s.invoiceInstallments}, {"invoiceTx", s.invoiceTx},
-                      {"invoiceBills", s.invoiceBills}, {"credits", s.credits},
-                      {"used", s.used}};
-}
-
-json::value toJson(const DueAlert& a) {
-  return json::object{{"payable", toJson(a.payable)}, {"days", a.days}, {"level", a.level}};
+double effectiveAmount(const Payable& p) {
+  if (p.envelope) return std::max(p.amount, p.spent.value_or(0));
+  return p.amount;
 }
 
 }  // namespace lorva
