@@ -3,7 +3,6 @@
 #include "engine/platform/secrets.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
