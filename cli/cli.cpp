@@ -1,8 +1,14 @@
 #include "cli/cli.h"
 
-#include "engine/runtime/engine.h"
+#include "cli/call_argument.h"
+#include "cli/desktop_launch.h"
+#include "cli/document_file.h"
+#include "cli/usage.h"
 #include "engine/api/registry.h"
 #include "engine/core/errors.h"
+#include "engine/core/utf8.h"
+#include "engine/platform/private_folder.h"
+#include "engine/runtime/engine.h"
 #include "server/serve_main.h"
 
 #include <iostream>
@@ -15,8 +21,8 @@ namespace {
 
 const char* kUsage =
     "Uso:\n"
-    "  lorva call OPERAÇÃO [JSON] [--data-dir PASTA | --doc ARQUIVO] [--now AAAA-MM-DDTHH:MM:SS]\n"
-    "             [--config ARQUIVO]\n"
+    "  lorva call OPERAÇÃO [JSON | @ARQUIVO | -] [--data-dir PASTA | --doc ARQUIVO]\n"
+    "             [--now AAAA-MM-DDTHH:MM:SS] [--config ARQUIVO]\n"
     "  lorva call --list\n"
     "  lorva serve [--port N] [--data-dir PASTA] [--now AAAA-MM-DDTHH:MM:SS] [--config ARQUIVO]\n"
     "  lorva [--minimized]   (o programa de desktop; sem tela, o mesmo que lorva serve)\n";
@@ -29,10 +35,6 @@ struct Options {
   std::optional<std::string> now;
   std::optional<std::string> port;
   bool list = false;
-};
-
-struct UsageError {
-  std::string message;
 };
 
 Options parse(int argc, char** argv, int from) {
@@ -56,7 +58,10 @@ Options parse(int argc, char** argv, int from) {
   return o;
 }
 
+// The person's own files are checked before the engine reads them, so a wrong file is said as such.
 EngineOptions engineOptions(const Options& o) {
+  if (o.doc) checkDocumentFile(*o.doc);
+  else ensurePrivateDirectory(o.dataDir.empty() ? defaultDataDir() : o.dataDir);
   EngineOptions e;
   e.dataDir = o.dataDir;
   e.docFile = o.doc;
@@ -81,12 +86,7 @@ int listOperations() {
 int callCommand(const Options& o) {
   if (o.list) return listOperations();
   if (o.positional.empty() || o.positional.size() > 2 || o.port) throw UsageError{"uso incorreto de lorva call"};
-  json::value args = json::object{};
-  if (o.positional.size() == 2) {
-    auto parsed = json::tryParse(o.positional[1]);
-    if (!parsed || !parsed->is_object()) throw UsageError{"os argumentos devem ser um objeto JSON"};
-    args = std::move(*parsed);
-  }
+  json::value args = o.positional.size() == 2 ? callArguments(o.positional[1]) : json::object{};
   Engine engine(engineOptions(o));
   json::value result = api::call(engine, o.positional[0], args);
   std::cout << json::stringify(result) << '\n';
@@ -110,15 +110,26 @@ int serveCommand(const Options& o) {
   return server::serveMain(engine, port);
 }
 
+// Every argument is text the program may echo or store: refused at the door unless it is UTF-8.
+void checkArgumentsAreUtf8(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (!isValidUtf8(argv[i])) throw UsageError{"o argumento " + std::to_string(i) + " não é um texto UTF-8 válido"};
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   try {
+    checkArgumentsAreUtf8(argc, argv);
     if (command == "call") return callCommand(parse(argc, argv, 2));
     if (command == "serve") return serveCommand(parse(argc, argv, 2));
-    // The desktop program's launch where no display is available: serve the face to a browser.
-    if (command.empty() || command == "--minimized") return serveCommand(Options{});
+    if (command.empty() || command == "--minimized") {
+      if (wantsDesktop(argc, argv)) std::cerr << "lorva: " << execDesktop(argv) << "; servindo a interface ao navegador.\n";
+      // Where no display is available the desktop program's launch serves the face to a browser.
+      return serveCommand(Options{});
+    }
     if (command == "--help" || command == "-h") {
       std::cout << kUsage;
       return 0;

@@ -1,12 +1,9 @@
-// `lorva` with no subcommand: the desktop program (GTK window with the face, tray, single instance,
-// notifications). No network port is opened: the face reaches the engine through the lorva:// scheme.
+// The desktop program, `lorva-desktop` (which `lorva` with no subcommand starts on a desktop): GTK window
+// with the face, tray, single instance, notifications. No network port is opened: the face reaches the
+// engine through the lorva:// scheme.
 #pragma once
 
 namespace lorva::host {
-
-// True when the arguments ask for the desktop program (none, or only "--minimized") and a display
-// is available (DISPLAY or WAYLAND_DISPLAY set).
-bool wantsDesktop(int argc, char** argv);
 
 // Runs the desktop program until it ends; returns the process exit code (0 after "Sair" or a close
 // with keep-in-tray off; 1 with "failed to run Lorva" when it could not start). A second launch

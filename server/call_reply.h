@@ -24,9 +24,10 @@ std::string errorBody(std::string_view message, std::string_view field = {});
 
 // Parses `body` (empty means {}) and runs `op` through `call`:
 //   200 + the result;
+//   400 "O corpo da requisição não é um texto UTF-8 válido." when the body is not UTF-8 (nothing runs);
 //   400 "O corpo da requisição não é um JSON válido." when the body is not a JSON object;
-//   404 for a UserError whose message starts with "Operação desconhecida", 400 for any other,
-//       carrying its message and field;
+//   404 for an unknown operation, 503 when the change could not be stored (StorageFailure), 400 for
+//       any other UserError, each carrying its message and field;
 //   500 "Erro interno." for anything else thrown (the detail is not returned).
 // Safe from any thread as long as `call` is.
 Reply runCall(const CallFunction& call, std::string_view op, std::string_view body);

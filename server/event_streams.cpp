@@ -1,7 +1,5 @@
 #include "server/event_streams.h"
 
-#include <condition_variable>
-
 namespace lorva::server {
 
 namespace {
@@ -11,7 +9,6 @@ constexpr std::size_t kMaxBacklogBytes = 8 * 1024 * 1024;
 
 // Sent first, so a client knows the stream is subscribed before anything happens.
 constexpr std::string_view kOpening = ": ok\n\n";
-constexpr std::string_view kKeepAlive = ": \n\n";
 
 }  // namespace
 
@@ -28,32 +25,32 @@ std::string formatEvent(const Event& event) {
 
 // Shared between the stream and its bus listener, which may still run briefly after unsubscribe.
 struct EventStreams::Stream::Queue {
+  explicit Queue(std::function<void()> ready) : ready(std::move(ready)) {}
+
   std::mutex mutex;
-  std::condition_variable wake;
   std::string pending{kOpening};
   bool closed = false;
-  std::chrono::steady_clock::time_point lastSent = std::chrono::steady_clock::now();
+  const std::function<void()> ready;
 
+  // `ready` is called under the lock: once the stream's destructor has marked the queue closed, no call
+  // of it is running or can start, so it never reaches a reader that has gone.
   void push(std::string text) {
-    {
-      std::lock_guard lock(mutex);
-      if (closed) return;
-      if (pending.size() + text.size() > kMaxBacklogBytes) {
-        pending.clear();
-        closed = true;
-      } else {
-        pending += text;
-      }
+    std::lock_guard lock(mutex);
+    if (closed) return;
+    if (pending.size() + text.size() > kMaxBacklogBytes) {
+      pending.clear();
+      closed = true;
+    } else {
+      pending += text;
     }
-    wake.notify_all();
+    ready();
   }
 
   void close() {
-    {
-      std::lock_guard lock(mutex);
-      closed = true;
-    }
-    wake.notify_all();
+    std::lock_guard lock(mutex);
+    if (closed) return;
+    closed = true;
+    ready();
   }
 };
 
@@ -61,13 +58,17 @@ EventStreams::EventStreams(EventBus& bus) : bus_(bus) {}
 
 EventStreams::~EventStreams() { closeAll(); }
 
-std::shared_ptr<EventStreams::Stream> EventStreams::open() {
-  auto queue = std::make_shared<Stream::Queue>();
+std::shared_ptr<EventStreams::Stream> EventStreams::open(std::function<void()> ready) {
+  auto queue = std::make_shared<Stream::Queue>(std::move(ready));
   int subscription = bus_.subscribe([queue](const Event& event) { queue->push(formatEvent(event)); });
   std::shared_ptr<Stream> stream(new Stream(*this, queue, subscription));
-  std::lock_guard lock(mutex_);
-  streams_.insert(stream.get());
-  if (closed_) queue->close();
+  bool closed;
+  {
+    std::lock_guard lock(mutex_);
+    streams_.insert(stream.get());
+    closed = closed_;
+  }
+  if (closed) queue->close();
   return stream;
 }
 
@@ -92,24 +93,20 @@ EventStreams::Stream::Stream(EventStreams& owner, std::shared_ptr<Queue> queue, 
 
 EventStreams::Stream::~Stream() {
   owner_.bus_.unsubscribe(subscription_);
-  queue_->close();
+  {
+    std::lock_guard lock(queue_->mutex);
+    queue_->closed = true;  // no `ready` call: whoever destroys the stream is no longer listening
+  }
   owner_.forget(this);
 }
 
 void EventStreams::Stream::close() { queue_->close(); }
 
-EventStreams::Stream::Next EventStreams::Stream::next(std::chrono::milliseconds wait,
-                                                      std::chrono::milliseconds keepAlive) {
-  std::unique_lock lock(queue_->mutex);
-  queue_->wake.wait_for(lock, wait, [&] { return !queue_->pending.empty() || queue_->closed; });
-  Next next{std::move(queue_->pending), !queue_->closed};
+EventStreams::Stream::Taken EventStreams::Stream::take() {
+  std::lock_guard lock(queue_->mutex);
+  Taken taken{std::move(queue_->pending), !queue_->closed};
   queue_->pending.clear();
-  auto now = std::chrono::steady_clock::now();
-  if (next.text.empty() && next.open && now - queue_->lastSent >= keepAlive) {
-    next.text = kKeepAlive;
-  }
-  if (!next.text.empty()) queue_->lastSent = now;
-  return next;
+  return taken;
 }
 
 }  // namespace lorva::server

@@ -1,14 +1,14 @@
-// Server-sent event streams fed by the engine's event bus. Each open stream subscribes to the bus
-// and queues every event as "event: <name>\ndata: <compact json>\n\n"; the HTTP worker that serves
-// the stream drains the queue. The bus's emitter never waits for a reader: it only appends text.
+// Server-sent event streams fed by the engine's event bus. Each open stream subscribes to the bus and
+// queues every event as "event: <name>\ndata: <compact json>\n\n", then calls its `ready` function so the
+// server's loop comes to take the text. The bus's emitter never waits for a reader: it only appends text.
 // A reader that falls far behind is closed (its browser reconnects and re-reads the page).
 // An EventStreams and its streams are safe to share between threads.
 #pragma once
 
 #include "engine/runtime/events.h"
 
-#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -18,6 +18,9 @@ namespace lorva::server {
 
 // The text of one event on the wire. Line breaks in the name are dropped so it stays one field.
 std::string formatEvent(const Event& event);
+
+// A comment line: sent on a quiet stream so that the client sees it alive.
+constexpr std::string_view kStreamKeepAlive = ": \n\n";
 
 class EventStreams {
  public:
@@ -29,11 +32,14 @@ class EventStreams {
   EventStreams(const EventStreams&) = delete;
   EventStreams& operator=(const EventStreams&) = delete;
 
-  // A new stream, subscribed to the bus until it is destroyed. After closeAll it starts closed.
-  // The stream must be destroyed before this object.
-  std::shared_ptr<Stream> open();
+  // A new stream, subscribed to the bus until it is destroyed; it starts with the comment ": ok\n\n" so a
+  // client knows it is subscribed. `ready` is called (from the emitting thread, or from closeAll's) each
+  // time text is queued or the stream closes, never after the stream is destroyed; it must not call back
+  // into the stream. After closeAll the stream starts closed. The stream must be destroyed before this
+  // object.
+  std::shared_ptr<Stream> open(std::function<void()> ready);
 
-  // Ends every open stream (and any opened later): their readers return at once.
+  // Ends every open stream (and any opened later).
   void closeAll();
 
   // How many streams are alive (not yet destroyed).
@@ -51,16 +57,15 @@ class EventStreams {
 
 class EventStreams::Stream {
  public:
-  struct Next {
+  struct Taken {
     std::string text;  // what to write now; may be empty
     bool open;         // false: write `text`, then end the stream
   };
 
-  // Waits at most `wait` for queued events and returns them. When nothing was sent for
-  // `keepAlive`, returns a comment line so that proxies and the client see the stream alive.
-  Next next(std::chrono::milliseconds wait, std::chrono::milliseconds keepAlive);
+  // Everything queued since the last call, without waiting.
+  Taken take();
 
-  // Ends the stream; a waiting next() returns at once.
+  // Ends the stream; its `ready` function is called.
   void close();
 
   ~Stream();

@@ -7,13 +7,16 @@
 //   POST /api/call/<op>     runs an operation with the JSON object body (empty body = {}).
 //   GET  /api/events        server-sent events: every event of the engine's bus.
 // Every request is first checked for our Host, a foreign Origin (403) and credentials (401):
-// the session cookie, or "Authorization: Bearer SECRET" for scripts.
+// the session cookie, or "Authorization: Bearer SECRET" for scripts. These checks run on the head
+// alone: a body is read only once they passed.
 //
-// All methods may be called from any thread; the server serves on its own threads.
+// All methods may be called from any thread; the server serves on its own threads (one network
+// thread, a few workers), so open event streams and slow clients never stop it from answering.
 #pragma once
 
 #include "engine/runtime/events.h"
 #include "server/call_reply.h"
+#include "server/timeouts.h"
 
 #include <cstddef>
 #include <memory>
@@ -31,7 +34,7 @@ class LoopbackServer {
   // `call` runs operations (from several threads at once); `events` feeds /api/events.
   // Both must outlive the server. Throws UserError when the port cannot be opened or is not
   // in 0…65535.
-  LoopbackServer(CallFunction call, EventBus& events, int port = 0);
+  LoopbackServer(CallFunction call, EventBus& events, int port = 0, Timeouts timeouts = {});
   // The same over a whole engine, which must outlive the server.
   LoopbackServer(Engine& engine, int port = 0);
 
@@ -46,8 +49,9 @@ class LoopbackServer {
   // "http://127.0.0.1:PORT/?token=SECRET": the one address that opens the program.
   std::string address() const;
 
-  // Stops accepting, ends every event stream and waits for the serving threads. Returns promptly
-  // even with streams open. Idempotent.
+  // Stops accepting (the port is closed), ends every connection and event stream and waits for the
+  // serving threads and the operations they are running. Returns promptly even with streams open.
+  // Idempotent.
   void stop();
 
   // Event streams not yet finished (a stream ends when its client leaves or the server stops).

@@ -2,6 +2,7 @@
 
 #include "engine/core/errors.h"
 #include "engine/core/json.h"
+#include "engine/core/utf8.h"
 #include "engine/platform/url.h"
 
 #include <cstdlib>
@@ -50,6 +51,7 @@ std::vector<std::string> Config::allowedHosts() const {
 }
 
 Config parseConfig(std::string_view text) {
+  if (!isValidUtf8(text)) throw UserError(std::string(kPrefix) + "o arquivo não é um texto UTF-8 válido.");
   auto parsed = json::tryParse(text);
   if (!parsed || !json::isPlainObject(*parsed)) throw UserError(std::string(kPrefix) + "o arquivo não é um objeto JSON.");
   Config c;

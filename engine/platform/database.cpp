@@ -1,5 +1,6 @@
 #include "engine/platform/database.h"
 
+#include "engine/platform/private_folder.h"
 #include "engine/platform/sqlite_statement.h"
 
 #include <sqlite3.h>
@@ -9,15 +10,6 @@
 #include <stdexcept>
 
 namespace lorva {
-
-void ensurePrivateDirectory(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::path p(dir);
-  if (std::filesystem::is_directory(p, ec)) return;
-  std::filesystem::create_directories(p, ec);
-  if (ec) throw std::runtime_error("não foi possível criar a pasta " + dir + ": " + ec.message());
-  ::chmod(dir.c_str(), 0700);
-}
 
 std::unique_ptr<Database> Database::open(const std::string& dir) {
   ensurePrivateDirectory(dir);

@@ -65,7 +65,4 @@ class Database {
   std::string path_;
 };
 
-// Creates the directory (and its parents) when missing, owner-only for the ones it creates.
-void ensurePrivateDirectory(const std::string& dir);
-
 }  // namespace lorva

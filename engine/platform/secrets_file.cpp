@@ -1,13 +1,13 @@
 #include "engine/core/json.h"
+#include "engine/platform/private_folder.h"
 #include "engine/platform/secrets.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 
 namespace lorva {
@@ -35,27 +35,43 @@ class FileSecrets final : public Secrets {
 
  private:
   json::object read() const {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return {};  // a missing map is an empty map
-    std::stringstream buf;
-    buf << in.rdbuf();
-    auto parsed = json::tryParse(buf.str());
+    ensurePrivateDirectory(folder());
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return {};  // a missing map is an empty map
+    if (fd < 0) throw std::runtime_error("não foi possível ler o cofre de segredos");
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, std::size_t(n));
+    ::close(fd);
+    auto parsed = n == 0 ? json::tryParse(text) : std::nullopt;
     if (!parsed || !parsed->is_object()) throw std::runtime_error("o cofre de segredos está danificado");
     return parsed->get_object();
   }
 
+  std::string folder() const { return std::filesystem::path(path_).parent_path().string(); }
+
   // Written to a private temporary file and renamed over the old one, so a crash never leaves half a map.
   void write(const std::string& text) const {
+    ensurePrivateDirectory(folder());
     std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = createPrivateFile(tmp);
     if (fd < 0) throw std::runtime_error("não foi possível gravar o cofre de segredos");
-    ::fchmod(fd, 0600);
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok || ::rename(tmp.c_str(), path_.c_str()) != 0) {
       ::unlink(tmp.c_str());
       throw std::runtime_error("não foi possível gravar o cofre de segredos");
     }
+  }
+
+  // A new file that nobody else prepared: never a link and never an existing file, owner-only from the
+  // start. A leftover of an interrupted write (only we can write into the private folder) is removed once.
+  static int createPrivateFile(const std::string& path) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, 0600);
+    return fd;
   }
 
   std::string path_;

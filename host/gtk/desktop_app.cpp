@@ -188,17 +188,6 @@ void onActivate(GApplication* app, gpointer data) {
 
 }  // namespace
 
-bool wantsDesktop(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], kMinimized) != 0) return false;
-  }
-  auto present = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  return present("DISPLAY") || present("WAYLAND_DISPLAY");
-}
-
 int runDesktop(int argc, char** argv) {
   Desktop desktop;
   for (int i = 1; i < argc; ++i) desktop.minimized |= std::strcmp(argv[i], kMinimized) == 0;

@@ -38,7 +38,8 @@ json::value fakeCall(std::string_view op, const json::value& args) {
   if (op == "fail") throw UserError("Informe um valor maior que zero.", "amount");
   if (op == "failPlain") throw UserError("Nada a desfazer.");
   if (op == "crash") throw std::runtime_error("detalhe interno 4111-1111");
-  throw UserError("Operação desconhecida: " + std::string(op) + ".");
+  if (op == "full") throw StorageFailure("Não foi possível gravar os dados neste aparelho (disco cheio).");
+  throw UnknownOperation("Operação desconhecida: " + std::string(op) + ".");
 }
 
 template <typename Predicate>
@@ -160,6 +161,8 @@ TEST_F(ServerTest, CallsMapResultsAndErrorsToStatusesAndJson) {
       {"person's error without field", "/api/call/failPlain", "{}", 400, R"({"error":"Nada a desfazer."})"},
       {"unknown operation", "/api/call/nope", "{}", 404, R"({"error":"Operação desconhecida: nope."})"},
       {"unexpected failure hides its detail", "/api/call/crash", "{}", 500, R"({"error":"Erro interno."})"},
+      {"a change that could not be stored", "/api/call/full", "{}", 503,
+       R"({"error":"Não foi possível gravar os dados neste aparelho (disco cheio)."})"},
       {"no operation named", "/api/call/", "{}", 404, R"({"error":"Endereço não encontrado."})"},
       {"operation name with odd characters", "/api/call/a%20b", "{}", 404, R"({"error":"Endereço não encontrado."})"},
       {"unknown api path", "/api/other", "{}", 404, R"({"error":"Endereço não encontrado."})"},
