@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run serve test bench crash-test clean
+.PHONY: setup configure build run serve test bench crash-test clean fuzz sanitize format-check tidy
 
 setup:
 	@scripts/setup
@@ -35,5 +35,31 @@ crash-test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva_crash_test
 	@$(BUILD)/lorva_crash_test --kills $(KILLS)
 
+# ---- Proving it holds: fuzzing, the sanitizer build, formatting and lint, each in its own build folder.
+FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
+# The fuzz targets (tests/fuzz/<name>.cpp). The loopback server's request handler joins this list and
+# LORVA_FUZZ_TARGETS in CMakeLists.txt.
+FUZZ_TARGETS ?= json_reader document envelope
+SECONDS ?= 60
+
+# Each fuzz target for SECONDS over its corpus (clang, libFuzzer, ASan, UBSan).
+fuzz: setup
+	@LORVA_FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) tests/fuzz/run.sh --seconds $(SECONDS) $(FUZZ_TARGETS)
+
+# The engine tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and run.
+sanitize: setup
+	@LORVA_SANITIZE_BUILD=$(SANITIZE_BUILD) JOBS=$(JOBS) tests/sanitize/run.sh
+
+ENGINE_SOURCES = $(shell find engine -name '*.cpp' -o -name '*.h')
+
+# Sources that .clang-format would change (not yet part of `make test`).
+format-check: setup
+	@clang-format --dry-run --Werror $(ENGINE_SOURCES)
+
+# clang-tidy over the engine's sources, with the flags of the normal build.
+tidy: configure
+	@run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/engine/.*\.cpp$$'
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
