@@ -1,8 +1,8 @@
 // The document normaliser and its load repairs over any parsed value: they never fail, the result is a
 // document that normalising again leaves as it is, it survives the storage envelope, and every repair
 // runs over any transaction list.
-#include "engine/core/data_envelope.h"
 #include "engine/core/document.h"
+#include "engine/core/data_envelope.h"
 #include "engine/core/json.h"
 #include "engine/core/load_repairs.h"
 #include "tests/fuzz/fuzz_check.h"

@@ -1,10 +1,10 @@
 // What opens a synchronised copy, over any bytes: base64 decoding, the payload reader and the envelope
 // opener either give a result or refuse with a UserError (the person's message), never anything else.
 // The password is fixed, so seeds sealed with it reach the payload inside.
+#include "engine/sync/envelope.h"
 #include "engine/core/errors.h"
 #include "engine/core/json.h"
 #include "engine/sync/base64.h"
-#include "engine/sync/envelope.h"
 #include "engine/sync/payload.h"
 #include "tests/fuzz/fuzz_check.h"
 

@@ -36,7 +36,7 @@ for target in "$@"; do
     limits=(-max_total_time="$duration")
   else
     work="$(mktemp -d)"
-    limits=(-seed=1 -runs=3000)
+    limits=(-seed=1 -runs=20000)
   fi
   echo "== $target"
   # A single input running 30 s is a hang, and a finding like any other.

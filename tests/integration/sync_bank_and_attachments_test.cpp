@@ -27,7 +27,8 @@ class SyncBankAndFiles : public ::testing::Test {
     b.call("keepVersion", json::object{{"which", "remote"}});
   }
   void bankImport(SyncDevice& d, const std::string& id, const std::string& ext, bool pending) {
-    json::object tx{{"id", id}, {"externalId", ext}, {"amount", 12.5}, {"description", "Mercado"}};
+    json::object tx{
+        {"id", id}, {"externalId", ext}, {"amount", 12.5}, {"description", "Mercado"}, {"date", "2025-05-28"}};
     if (pending) tx["pending"] = true;
     d.call("upsert", json::object{{"collection", "transactions"}, {"record", tx}, {"silent", true}});
   }
