@@ -51,11 +51,13 @@ fuzz: setup
 sanitize: setup
 	@LORVA_SANITIZE_BUILD=$(SANITIZE_BUILD) JOBS=$(JOBS) tests/sanitize/run.sh
 
-ENGINE_SOURCES = $(shell find engine -name '*.cpp' -o -name '*.h')
+CXX_SOURCES = $(shell find engine cli server host tests bench -name '*.cpp' -o -name '*.h')
 
-# Sources that .clang-format would change (not yet part of `make test`).
+# Lists the sources .clang-format would change, and fails when there is one (not yet in `make test`).
 format-check: setup
-	@clang-format --dry-run --Werror $(ENGINE_SOURCES)
+	@bad=0; for f in $(CXX_SOURCES); do \
+	  clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || { echo "$$f"; bad=1; }; \
+	done; exit $$bad
 
 # clang-tidy over the engine's sources, with the flags of the normal build.
 tidy: configure
