@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run serve test bench crash-test screenshots clean
+.PHONY: setup configure build run serve test bench crash-test screenshots clean fuzz sanitize format-check tidy
 
 setup:
 	@scripts/setup
@@ -40,5 +40,32 @@ screenshots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva
 	@node tests/e2e/screenshots.mjs $(BUILD)/lorva $(BUILD)/screenshots
 
+# ---- Proving it holds: fuzzing, the sanitizer build, formatting and lint, each in its own build folder.
+FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
+# The fuzz targets (tests/fuzz/<name>.cpp), as LORVA_FUZZ_TARGETS in CMakeLists.txt lists them.
+FUZZ_TARGETS ?= json_reader document envelope request_handler
+SECONDS ?= 60
+
+# Each fuzz target for SECONDS over its corpus (clang, libFuzzer, ASan, UBSan).
+fuzz: setup
+	@LORVA_FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) tests/fuzz/run.sh --seconds $(SECONDS) $(FUZZ_TARGETS)
+
+# The engine tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and run.
+sanitize: setup
+	@LORVA_SANITIZE_BUILD=$(SANITIZE_BUILD) JOBS=$(JOBS) tests/sanitize/run.sh
+
+CXX_SOURCES = $(shell find engine cli server host tests bench -name '*.cpp' -o -name '*.h')
+
+# Lists the sources .clang-format would change, and fails when there is one (not yet in `make test`).
+format-check: setup
+	@bad=0; for f in $(CXX_SOURCES); do \
+	  clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || { echo "$$f"; bad=1; }; \
+	done; exit $$bad
+
+# clang-tidy over the engine's sources, with the flags of the normal build.
+tidy: configure
+	@run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) '$(CURDIR)/engine/.*\.cpp$$'
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)

@@ -253,8 +253,12 @@ json::value normaliseDocument(json::value input, const std::string& nowIso) {
   if (categories && categories->is_array()) {
     const json::value* version = inSettings.if_contains("categoriesVersion");
     double v = version && json::isNumber(*version) ? json::toNumber(*version) : 1;
-    if (v < kCategoriesVersion) *categories = migrateCategories(categories->get_array(), static_cast<int>(v));
-    else doc["categories"] = takeRecords(doc, "categories");
+    if (v < kCategoriesVersion) {
+      // Any version below the first reads as the first (and fits an int).
+      *categories = migrateCategories(categories->get_array(), static_cast<int>(std::max(v, 1.0)));
+    } else {
+      doc["categories"] = takeRecords(doc, "categories");
+    }
   } else {
     doc["categories"] = categoryCatalogue();
   }

@@ -99,6 +99,38 @@ class Out {
   size_t len_;
 };
 
+// The surrogate held as WTF-8 at p[i] (ED A0..BF 80..BF), or -1 when the bytes there are anything else.
+int surrogateAt(const unsigned char* p, size_t i, size_t n) {
+  if (i + 2 >= n || p[i] != 0xED || p[i + 1] < 0xA0 || p[i + 1] > 0xBF || p[i + 2] < 0x80 || p[i + 2] > 0xBF)
+    return -1;
+  return static_cast<int>(0xD000 | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+}
+
+// A lone surrogate is written as JavaScript writes it, an escape; a high one followed by a low one is
+// one character to JavaScript, written as itself. Any other byte that is not UTF-8 is copied as it is,
+// so that what is read back is what was written.
+char* writeSurrogate(char* d, const unsigned char* p, size_t& i, size_t n) {
+  static const char* hex = "0123456789abcdef";
+  int unit = surrogateAt(p, i, n);
+  int low = unit >= 0 && unit <= 0xDBFF ? surrogateAt(p, i + 3, n) : -1;
+  if (unit < 0) {
+    *d++ = static_cast<char>(p[i]);
+  } else if (low >= 0xDC00) {
+    unsigned cp = 0x10000 + ((static_cast<unsigned>(unit) - 0xD800) << 10) + (static_cast<unsigned>(low) - 0xDC00);
+    *d++ = static_cast<char>(0xF0 | (cp >> 18));
+    *d++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *d++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+    i += 5;
+  } else {
+    *d++ = '\\';
+    *d++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) *d++ = hex[(unit >> shift) & 15];
+    i += 2;
+  }
+  return d;
+}
+
 void writeString(Out& out, std::string_view s) {
   static const char* hex = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -116,19 +148,7 @@ void writeString(Out& out, std::string_view s) {
       *d++ = '\\';
       *d++ = static_cast<char>(c);
     } else if (c == 0xED) {
-      if (i + 2 < n && p[i + 1] >= 0xA0) {
-        // A lone surrogate kept as WTF-8: JavaScript writes it as an escape.
-        unsigned unit = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-        *d++ = '\\';
-        *d++ = 'u';
-        *d++ = hex[(unit >> 12) & 15];
-        *d++ = hex[(unit >> 8) & 15];
-        *d++ = hex[(unit >> 4) & 15];
-        *d++ = hex[unit & 15];
-        i += 2;
-      } else {
-        *d++ = static_cast<char>(c);
-      }
+      d = writeSurrogate(d, p, i, n);
     } else {
       *d++ = '\\';
       switch (c) {

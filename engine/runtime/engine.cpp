@@ -59,6 +59,10 @@ struct Engine::Impl {
   std::unique_ptr<Database> db;
   std::unique_ptr<Secrets> secrets;
   std::unique_ptr<Store> store;
+  // A store replaced from inside one of its own transactions (retryLoad is an operation), and the
+  // database it reads: kept until that transaction has ended, then dropped by runOnStore.
+  std::unique_ptr<Database> retiredDb;
+  std::unique_ptr<Store> retiredStore;
   // Results computed over the document, dropped with the store they were computed from.
   std::map<std::type_index, std::shared_ptr<void>> storeCaches;
   std::optional<std::string> docText;  // `--doc`: the file's text, loaded on first use
@@ -85,7 +89,7 @@ Engine::Engine(EngineOptions options) : impl_(std::make_unique<Impl>()) {
 }
 
 void Engine::Impl::openStore() {
-  std::unique_ptr<Store> previous = std::move(store);
+  retiredStore = std::move(store);
   storeCaches.clear();
   if (docText) {
     store = std::make_unique<Store>(*clock, events, nullptr);
@@ -93,8 +97,7 @@ void Engine::Impl::openStore() {
     return;
   }
   std::unique_ptr<DocumentStorage> storage;
-  previous.reset();  // it uses the database
-  db.reset();
+  retiredDb = std::move(db);
   try {
     db = Database::open(dataDir);
     storage = std::make_unique<DatabaseDocument>(*db);
@@ -134,7 +137,16 @@ Engine::~Engine() {
 }
 
 void Engine::runOnStore(const std::function<void()>& fn) {
-  impl_->thread.run([&] { impl_->ensureStore().transact(fn); });
+  impl_->thread.run([&] {
+    struct DropRetired {
+      Impl& impl;
+      ~DropRetired() {
+        impl.retiredStore.reset();  // it uses the database
+        impl.retiredDb.reset();
+      }
+    } dropRetired{*impl_};
+    impl_->ensureStore().transact(fn);
+  });
 }
 
 std::shared_ptr<void> Engine::storeCacheSlot(std::type_index type, std::shared_ptr<void> (*make)()) {

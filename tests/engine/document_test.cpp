@@ -22,7 +22,7 @@ json::value mainCategoriesAt(const char* versionField) {
   const auto& all = json::getArray(full, "categories");
   for (size_t i = 0; i < 16; ++i) main.push_back(all[i]);
   json::object settings;
-  if (*versionField) settings["categoriesVersion"] = std::stoi(versionField);
+  if (*versionField) settings["categoriesVersion"] = json::parse(versionField);
   return json::object{{"categories", main}, {"settings", settings}};
 }
 
@@ -57,6 +57,8 @@ TEST(Normalise, CategoryMigrationByStoredVersion) {
   };
   const Case cases[] = {
       {"", 35, {}},                       // no version: every extra category arrives
+      {"0.5", 35, {}},                    // below the first version: the first
+      {"-1e300", 35, {}},
       {"2", 18, {"c-higiene", "c-delivery"}},
       {"4", 16, {}},                      // current: kept as it is
   };

@@ -75,6 +75,29 @@ TEST(JsonWriter, NumbersFollowEcmaScriptToString) {
   for (const auto& c : cases) EXPECT_EQ(lorva::json::numberToString(c.x), c.text);
 }
 
+// Text that is not UTF-8 is written so that reading it back and writing again gives the same text: a
+// document must not change each time it is stored and read.
+TEST(JsonWriter, TextThatIsNotUtf8ReadsBackAsWritten) {
+  struct Case {
+    const char* bytes;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"\xED\xA0\x80", R"("\ud800")"},                       // a lone surrogate, as JavaScript writes it
+      {"a\xED\xBF\xBF", R"("a\udfff")"},
+      {"\xED\xA0\x80\xED\xB0\x80", "\"\xF0\x90\x80\x80\""},  // a pair is one character
+      {"\xED\xED\xED", "\"\xED\xED\xED\""},                  // not a surrogate: copied
+      {"\xED\xA0\x41", "\"\xED\xA0\x41\""},
+      {"\xED\xA0", "\"\xED\xA0\""},                          // cut short
+      {"\xFF\xFE", "\"\xFF\xFE\""},
+  };
+  for (const auto& c : cases) {
+    std::string written = lorva::json::stringify(lorva::json::value(c.bytes));
+    EXPECT_EQ(written, c.written) << c.written;
+    EXPECT_EQ(lorva::json::stringify(lorva::json::parse(written)), written) << c.written;
+  }
+}
+
 TEST(JsonReader, RejectsWhatJavaScriptRejects) {
   for (const char* bad : {"", "{", "[1,]", "{'a':1}", "NaN", "[1] x", "01"}) {
     EXPECT_FALSE(lorva::json::tryParse(bad).has_value()) << bad;
