@@ -1,21 +1,15 @@
 #include "engine/platform/http.h"
 
+#include "engine/platform/curl_library.h"
+#include "engine/platform/shared_library.h"
 #include "engine/platform/url.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <mutex>
 
 namespace lorva {
 namespace {
-
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -38,15 +32,15 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { curlLibrary().easy_cleanup(c); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+  void operator()(curl_slist* l) const { curlLibrary().slist_free_all(l); }
 };
 
 }  // namespace
 
-HttpClient::HttpClient(Config config) : config_(std::move(config)), hosts_(config_.allowedHosts()) { globalInit(); }
+HttpClient::HttpClient(Config config) : config_(std::move(config)), hosts_(config_.allowedHosts()) {}
 
 bool HttpClient::allows(const std::string& address) const {
   auto url = parseUrl(address);
@@ -58,42 +52,48 @@ bool HttpClient::allows(const std::string& address) const {
 
 HttpResponse HttpClient::send(const HttpRequest& request) const {
   if (!allows(request.url)) throw AddressRefused("endereço fora da lista permitida");
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const CurlLibrary* api = nullptr;
+  try {
+    api = &curlLibrary();
+  } catch (const LibraryMissing& e) {
+    throw NetworkError(e.what());
+  }
+  std::unique_ptr<CURL, CurlDeleter> curl(api->easy_init());
   if (!curl) throw NetworkError("curl indisponível");
   HttpResponse response;
   std::unique_ptr<curl_slist, ListDeleter> headers;
   for (const auto& [name, value] : request.headers) {
     std::string line = name + ": " + value;
-    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+    headers.reset(api->slist_append(headers.release(), line.c_str()));
   }
   // An empty Expect keeps curl from waiting for "100 Continue" on larger bodies.
-  headers.reset(curl_slist_append(headers.release(), "Expect:"));
+  headers.reset(api->slist_append(headers.release(), "Expect:"));
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  if (request.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  api->easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  api->easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  if (request.method == "HEAD") api->easy_setopt(c, CURLOPT_NOBODY, 1L);
   if (!request.body.empty() || request.method == "POST" || request.method == "PUT") {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    api->easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    api->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  api->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   // A proxy must never see loopback traffic (a stand-in server's tokens).
-  if (isLoopbackHost(parseUrl(request.url)->host)) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Lorva");
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
-  CURLcode rc = curl_easy_perform(c);
-  if (rc != CURLE_OK) throw NetworkError(curl_easy_strerror(rc));
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  if (isLoopbackHost(parseUrl(request.url)->host)) api->easy_setopt(c, CURLOPT_NOPROXY, "*");
+  api->easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+  api->easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+  api->easy_setopt(c, CURLOPT_USERAGENT, "Lorva");
+  api->easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+  api->easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  api->easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
+  CURLcode rc = api->easy_perform(c);
+  if (rc != CURLE_OK) throw NetworkError(api->easy_strerror(rc));
+  api->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/secrets.h"
 
-#include <libsecret/secret.h>
+#include "engine/platform/keyring_library.h"
+#include "engine/platform/shared_library.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +23,7 @@ const SecretSchema* schema() {
 [[noreturn]] void fail(GError* error) {
   // The reason may name the keyring's state, never a secret.
   std::string reason = error ? error->message : "erro desconhecido";
-  if (error) g_error_free(error);
+  if (error) keyringLibrary().error_free(error);
   throw std::runtime_error("o chaveiro do sistema recusou o pedido: " + reason);
 }
 
@@ -34,12 +35,12 @@ class KeyringSecrets final : public Secrets {
   std::optional<std::string> get(std::string_view name) override {
     GError* error = nullptr;
     std::string n(name);
-    gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "dir", dir_.c_str(), "name", n.c_str(),
+    gchar* value = keyringLibrary().lookup_sync(schema(), nullptr, &error, "dir", dir_.c_str(), "name", n.c_str(),
                                                nullptr);
     if (error) fail(error);
     if (!value) return std::nullopt;
     std::string out(value);
-    secret_password_free(value);
+    keyringLibrary().password_free(value);
     return out;
   }
 
@@ -47,10 +48,10 @@ class KeyringSecrets final : public Secrets {
     GError* error = nullptr;
     std::string n(name), v(value);
     if (v.empty()) {
-      secret_password_clear_sync(schema(), nullptr, &error, "dir", dir_.c_str(), "name", n.c_str(), nullptr);
+      keyringLibrary().clear_sync(schema(), nullptr, &error, "dir", dir_.c_str(), "name", n.c_str(), nullptr);
     } else {
       std::string label = "Lorva: " + n;
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), v.c_str(), nullptr, &error,
+      keyringLibrary().store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), v.c_str(), nullptr, &error,
                                  "dir", dir_.c_str(), "name", n.c_str(), nullptr);
     }
     if (error) fail(error);
@@ -66,12 +67,17 @@ bool keyringAnswers(const std::string& dir) {
   const char* mode = std::getenv("LORVA_SECRETS");
   if (mode && std::string(mode) == "file") return false;
   if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) return false;
+  try {
+    keyringLibrary();
+  } catch (const LibraryMissing&) {
+    return false;
+  }
   // A real lookup: connecting to the bus alone succeeds even when no keyring runs behind it.
   GError* error = nullptr;
-  gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "dir", dir.c_str(), "name", "probe", nullptr);
-  if (value) secret_password_free(value);
+  gchar* value = keyringLibrary().lookup_sync(schema(), nullptr, &error, "dir", dir.c_str(), "name", "probe", nullptr);
+  if (value) keyringLibrary().password_free(value);
   if (error) {
-    g_error_free(error);
+    keyringLibrary().error_free(error);
     return false;
   }
   return true;
