@@ -98,7 +98,24 @@ bool isReceived(const json::value& income, std::string_view month) {
   return v->is_bool() ? v->get_bool() : !v->is_null();
 }
 
-ReceivedTotal receivedInMonth(const json::value& document, std::string_view month, std::string_view today) {
+IncomeTransactions extraIncomeTransactions(const json::value& document, std::string_view month, std::string_view today) {
+  IncomeTransactions out;
+  for (const json::value& tx : json::getArray(document, "transactions")) {
+    if (tx.is_object() && monthOf(json::getText(tx, "date")) == month && countsAsIncome(document, tx, today))
+      out.push_back(&tx.get_object());
+  }
+  return out;
+}
+
+IncomeTransactions extraIncomeTransactions(const TransactionIndex& transactions, const LiveLinks& live,
+                                           std::string_view month, std::string_view today) {
+  IncomeTransactions out;
+  for (const TxFacts* tx : transactions.inMonth(month))
+    if (countsAsIncome(*tx, live, today)) out.push_back(tx->record);
+  return out;
+}
+
+ReceivedTotal receivedInMonth(const json::value& document, const IncomeTransactions& extra, std::string_view month) {
   ReceivedTotal total;
   double sum = 0;
   for (const json::object* income : activeIncomes(document, month)) {
@@ -106,27 +123,33 @@ ReceivedTotal receivedInMonth(const json::value& document, std::string_view mont
     sum += netFor(*income, month);
     ++total.count;
   }
-  for (const json::value& tx : json::getArray(document, "transactions")) {
-    if (monthOf(json::getText(tx, "date")) != month || !countsAsIncome(document, tx, today)) continue;
-    sum += json::getNumber(tx, "amount");
+  for (const json::object* tx : extra) {
+    sum += json::getNumber(*tx, "amount");
     ++total.count;
   }
   total.value = roundCents(sum);
   return total;
 }
 
-json::array monthIncomeEntries(const json::value& document, std::string_view month, std::string_view today) {
+ReceivedTotal receivedInMonth(const json::value& document, std::string_view month, std::string_view today) {
+  return receivedInMonth(document, extraIncomeTransactions(document, month, today), month);
+}
+
+json::array monthIncomeEntries(const json::value& document, const IncomeTransactions& extra, std::string_view month) {
   json::array out;
   for (const json::object* income : activeIncomes(document, month)) {
     out.push_back(entry(json::getText(*income, "id"), payDate(*income, month), json::getText(*income, "name"),
                         netFor(*income, month), isReceived(*income, month)));
   }
-  for (const json::value& tx : json::getArray(document, "transactions")) {
-    if (monthOf(json::getText(tx, "date")) != month || !countsAsIncome(document, tx, today)) continue;
-    out.push_back(entry(json::getText(tx, "id"), json::getText(tx, "date"), json::getText(tx, "description"),
-                        json::getNumber(tx, "amount"), true));
+  for (const json::object* tx : extra) {
+    out.push_back(entry(json::getText(*tx, "id"), json::getText(*tx, "date"), json::getText(*tx, "description"),
+                        json::getNumber(*tx, "amount"), true));
   }
   return out;
+}
+
+json::array monthIncomeEntries(const json::value& document, std::string_view month, std::string_view today) {
+  return monthIncomeEntries(document, extraIncomeTransactions(document, month, today), month);
 }
 
 std::vector<const json::object*> incomesDueBy(const json::value& document, std::string_view month,

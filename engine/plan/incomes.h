@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/json.h"
+#include "engine/plan/counting.h"
+#include "engine/plan/transaction_facts.h"
 
 namespace lorva {
 
@@ -51,6 +53,16 @@ ReceivedTotal receivedInMonth(const json::value& document, std::string_view mont
 // received}, then each transaction that counts as extra income {id, date, name (description), value
 // (amount), received: true}.
 json::array monthIncomeEntries(const json::value& document, std::string_view month, std::string_view today);
+
+// The month's transactions that count as extra income, in list order: found by a scan of every
+// transaction, or taken from a plan's index and live links (the same rules, without the scan).
+using IncomeTransactions = std::vector<const json::object*>;
+IncomeTransactions extraIncomeTransactions(const json::value& document, std::string_view month, std::string_view today);
+IncomeTransactions extraIncomeTransactions(const TransactionIndex& transactions, const LiveLinks& live,
+                                           std::string_view month, std::string_view today);
+// receivedInMonth and monthIncomeEntries with the month's extra income already found.
+ReceivedTotal receivedInMonth(const json::value& document, const IncomeTransactions& extra, std::string_view month);
+json::array monthIncomeEntries(const json::value& document, const IncomeTransactions& extra, std::string_view month);
 
 // Active incomes not marked received whose pay date is on or before date (pointers into the document).
 std::vector<const json::object*> incomesDueBy(const json::value& document, std::string_view month,

@@ -117,6 +117,21 @@ TEST(Incomes, MonthEntriesAndDueIncomes) {
     EXPECT_EQ(incomesDueBy(kHousehold, "2025-05", row.date).size(), row.due) << row.date;
 }
 
+// The views take the month's extra income from the plan's index instead of scanning every record.
+TEST(Incomes, TheIndexedExtraIncomeIsTheScannedOne) {
+  TransactionIndex index(kHousehold);
+  LiveLinks live(kHousehold);
+  for (const char* today : {"2025-05-20", "2025-05-30", "2025-04-01"}) {
+    for (const char* month : {"2025-04", "2025-05", "2025-06"}) {
+      IncomeTransactions scanned = extraIncomeTransactions(kHousehold, month, today);
+      EXPECT_EQ(extraIncomeTransactions(index, live, month, today), scanned) << month << " " << today;
+      EXPECT_EQ(json::stringify(monthIncomeEntries(kHousehold, scanned, month)),
+                json::stringify(monthIncomeEntries(kHousehold, month, today)));
+    }
+  }
+  EXPECT_EQ(extraIncomeTransactions(index, live, "2025-05", "2025-05-30").size(), 4u);
+}
+
 TEST(Incomes, NeutralAndLiveLinks) {
   json::value t = json::parse(R"({"type": "income", "transfer": ""})");
   EXPECT_FALSE(isNeutral(t));  // an empty pair id is no transfer

@@ -41,7 +41,7 @@ std::string selectedDay(MonthPlan& plan, const std::string& month, const std::op
 
 json::object monthGrid(MonthPlan& plan, const std::string& month, const std::string& selected) {
   const std::string& today = plan.today();
-  json::array incomes = monthIncomeEntries(plan.document(), month, today);
+  json::array incomes = monthIncomeEntries(plan.document(), extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
   json::array days;
   int n = daysInMonth(month);
   for (int d = 1; d <= n; ++d) {
@@ -78,7 +78,7 @@ json::object monthGrid(MonthPlan& plan, const std::string& month, const std::str
 json::object dayList(MonthPlan& plan, const std::string& month, const std::string& date) {
   const std::string& today = plan.today();
   json::array incomes;
-  for (const json::value& inc : monthIncomeEntries(plan.document(), month, today)) {
+  for (const json::value& inc : monthIncomeEntries(plan.document(), extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month)) {
     if (json::getText(inc, "date") != date) continue;
     bool received = json::isTrue(inc, "received");
     incomes.push_back(json::object{{"name", json::getText(inc, "name")},

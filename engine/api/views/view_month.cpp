@@ -124,7 +124,7 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
   json::array comingKeys;
   for (const Payable* p : coming) comingKeys.emplace_back(p->key);
 
-  ReceivedTotal received = receivedInMonth(doc, month, today);
+  ReceivedTotal received = receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
   bool missingIncome = month == current && !incomesDueBy(doc, month, today).empty();
 
   std::string reminderNote;

@@ -110,7 +110,7 @@ json::value moreView(Engine& engine, MonthPlan& plan) {
 
   Segments income;
   bool incomeAlert = !incomesDueBy(doc, month, today).empty();
-  ReceivedTotal received = receivedInMonth(doc, month, today);
+  ReceivedTotal received = receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
   if (incomeAlert) income.text("Valor deste mês não lançado");
   else if (received.count > 0) income.text("Recebido neste mês · ").money(received.value);
   else if (!json::getArray(doc, "incomes").empty()) income.text("Nada recebido neste mês ainda");
