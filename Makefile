@@ -28,6 +28,7 @@ test: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva_bench
 	@$(BUILD)/lorva_bench
+	@node bench/face_timing.mjs $(BUILD)
 
 # KILLS=1000 by default: a process editing the large household killed that many times.
 KILLS ?= 1000

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -156,6 +157,11 @@ void reportLoadAgainstV8() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The browser timings (bench/face_timing.mjs) open the same household through `lorva serve`.
+  if (argc == 3 && std::string_view(argv[1]) == "--write-household") {
+    std::ofstream(argv[2]) << json::stringify(bench::householdDocument()) << "\n";
+    return 0;
+  }
   fixture();
   reportLoadAndFirstEdit();
   reportLoadAgainstV8();
