@@ -165,8 +165,8 @@ describe("restoring from another device", () => {
       await confirm.getByRole("button", { name: "Substituir" }).click();
       await page.getByRole("heading", { name: "Bem-vindo ao Lorva" }).waitFor();
       assert.equal(await page.getByPlaceholder("Seu nome").inputValue(), "Carla Dias");
-      const restored = await app.call<{ debts: unknown[]; bills: unknown[] }>("getDocument");
-      assert.deepEqual([restored.debts.length, restored.bills.length], [0, doc.bills.length]);
+      const ids = (d: Record<string, { id: string }[]>) => ["debts", "bills"].map((c) => d[c].map((r) => r.id));
+      assert.deepEqual(ids(await app.call("getDocument")), ids(doc));
     } finally {
       await app.close();
     }

@@ -135,7 +135,8 @@ TEST_F(Restore, SettingsThisDeviceKeeps) {
 TEST_F(Restore, FilesThatAreNotBackupsChangeNothing) {
   auto withData = [](const char* extra) {
     json::value doc = otherDevicesDocument();
-    for (const auto& [key, value] : json::parse(extra).as_object()) doc.as_object()[key] = value;
+    json::value more = json::parse(extra);
+    for (const auto& [key, value] : more.as_object()) doc.as_object()[key] = value;
     return json::stringify(doc);
   };
   json::value noSettings = otherDevicesDocument();
@@ -153,8 +154,7 @@ TEST_F(Restore, FilesThatAreNotBackupsChangeNothing) {
       {R"({"bills":[],"settings":"x"})", nullptr, kNotABackup},
       {R"({"state":{"data":{"bills":[],"settings":{}}},"version":0})", nullptr, kNotABackup},
       {sealed(noSettings, {}, "senha-do-backup"), "senha-do-backup", kNotABackup},
-      {json::stringify(sync::encryptText("isto não é json", "senha-do-backup")), "senha-do-backup",
-       "O conteúdo aberto não é um JSON válido. Nada foi alterado."},
+      {json::stringify(sync::encryptText("isto não é json", "senha-do-backup")), "senha-do-backup", "Arquivo inválido."},
       {withData(R"({"transactions":{}})"), nullptr, kBadData},
       {withData(R"({"transactions":[{"id":"t","date":"ontem","amount":10,"type":"expense"}]})"), nullptr, kBadData},
   };

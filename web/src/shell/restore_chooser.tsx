@@ -105,13 +105,15 @@ export function RestoreChooser({ onBack, onRestored }: { onBack: () => void; onR
       <div class="choice-col">
         <button class={"choice" + (source === "github" ? " on" : "")} aria-expanded={source === "github"} aria-controls="restore-github" onClick={() => choose("github")}>
           <strong>
-            <CloudDownload size={18} aria-hidden="true" /> Cópia no GitHub
+            <CloudDownload size={18} aria-hidden="true" />
+            Cópia no GitHub
           </strong>
           <span class="muted small">Traz tudo da cópia criptografada guardada no seu repositório privado do GitHub.</span>
         </button>
         <button class={"choice" + (source === "file" ? " on" : "")} aria-expanded={source === "file"} aria-controls="restore-file" onClick={() => choose("file")}>
           <strong>
-            <FileUp size={18} aria-hidden="true" /> Arquivo de cópia
+            <FileUp size={18} aria-hidden="true" />
+            Arquivo de cópia
           </strong>
           <span class="muted small">Importa um arquivo exportado pelo Lorva.</span>
         </button>
