@@ -137,7 +137,8 @@ json::value restoreFromGithub(Engine& e, const GithubRestore& form, bool replace
   e.onStore([&] { e.store().requireWritable(); });
   auto lock = syncLock(e);
 
-  json::object previous = e.onStore([&] { return json::getObject(json::getObject(e.store().data(), "settings"), "github"); });
+  json::object previous =
+      e.onStore([&] { return json::getObject(json::getObject(e.store().data(), "settings"), "github"); });
   ResolvedTarget target{
       Target{"github", repo, textOr(previous, "path", "backup.enc.json"), textOr(previous, "branch", "main"), token},
       form.password};
@@ -150,10 +151,9 @@ json::value restoreFromGithub(Engine& e, const GithubRestore& form, bool replace
       if (!replace && holdsData(e.store().data())) return false;
       e.secrets().set("github-token", token);
       e.secrets().set("sync-password", form.password);
-      setStorageSettings(e, json::value(json::object{{"repo", repo},
-                                                     {"path", target.target.path},
-                                                     {"branch", target.target.branch},
-                                                     {"auto", false}}));
+      setStorageSettings(
+          e, json::value(json::object{
+                 {"repo", repo}, {"path", target.target.path}, {"branch", target.target.branch}, {"auto", false}}));
       return true;
     });
     if (!proceed) return needs("needsConfirm");

@@ -91,7 +91,9 @@ TEST_F(Restore, SealedFileAsksForItsPassword) {
   json::value before = device.doc();
   std::string text = sealed(otherDevicesDocument(), {}, "senha-do-backup");
   EXPECT_EQ(fromFile(device, text, {{"replace", true}}), json::parse(R"({"needsPassword":true})"));
-  EXPECT_EQ(errorOf([&] { fromFile(device, text, {{"password", "outra-senha"}, {"replace", true}}); }),
+  EXPECT_EQ(errorOf([&] {
+              fromFile(device, text, {{"password", "outra-senha"}, {"replace", true}});
+            }),
             "Senha incorreta ou arquivo corrompido.");
   EXPECT_EQ(device.doc(), before);
 }
@@ -112,7 +114,8 @@ TEST_F(Restore, SettingsThisDeviceKeeps) {
   putSettings(device, json::parse(R"({
     "theme":"dark","privacy":true,"pinHash":"daqui","pinSalt":"sal-daqui","pinLength":4,"keepInTray":false,
     "notifications":true,"launchAtLogin":true,"animations":false,"lastSync":"2025-05-27T08:00:00.000Z",
-    "github":{"repo":"ana/aqui","auto":true,"syncBase":"x"}})").as_object());
+    "github":{"repo":"ana/aqui","auto":true,"syncBase":"x"}})")
+                          .as_object());
   fromFile(device, text);
   json::object kept = settingsOf(device);
   const json::value expected = json::parse(R"({
@@ -154,7 +157,8 @@ TEST_F(Restore, FilesThatAreNotBackupsChangeNothing) {
       {R"({"bills":[],"settings":"x"})", nullptr, kNotABackup},
       {R"({"state":{"data":{"bills":[],"settings":{}}},"version":0})", nullptr, kNotABackup},
       {sealed(noSettings, {}, "senha-do-backup"), "senha-do-backup", kNotABackup},
-      {json::stringify(sync::encryptText("isto não é json", "senha-do-backup")), "senha-do-backup", "Arquivo inválido."},
+      {json::stringify(sync::encryptText("isto não é json", "senha-do-backup")), "senha-do-backup",
+       "Arquivo inválido."},
       {withData(R"({"transactions":{}})"), nullptr, kBadData},
       {withData(R"({"transactions":[{"id":"t","date":"ontem","amount":10,"type":"expense"}]})"), nullptr, kBadData},
   };
