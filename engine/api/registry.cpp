@@ -47,6 +47,7 @@ const Registry& operations() {
     registerViewOps(r);
     registerActionOps(r);
     registerLockOps(r);
+    registerRestoreOps(r);
     return r;
   }();
   return registry;

@@ -9,6 +9,7 @@
 #include "engine/platform/secrets.h"
 #include "engine/sync/compare.h"
 #include "engine/sync/storage.h"
+#include "engine/sync/storage_state.h"
 #include "engine/sync/sync_engine.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace lorva::sync {
 namespace {
 
 constexpr std::int64_t kThirtyDaysMs = 30LL * 24 * 3600 * 1000;
-const char* kStorageSecrets[] = {"github-token", "sync-password"};
 
 std::string trim(std::string s) {
   auto notSpace = [](unsigned char c) { return !std::isspace(c); };
@@ -28,40 +28,6 @@ std::string trim(std::string s) {
 
 void progress(Engine& e, const json::value& value) {
   e.events().emit({"progress", json::object{{"channel", "switchStorage"}, {"value", value}}});
-}
-
-// Writes settings.github (or removes it) without stamping: storage settings belong to this device.
-void setStorageSettings(Engine& e, const std::optional<json::value>& github) {
-  e.onStore([&] {
-    e.store().change({"settings"}, true, [&](json::object& doc) {
-      json::value& settings = doc["settings"];
-      if (!settings.is_object()) settings = json::object{};
-      if (github) settings.get_object()["github"] = *github;
-      else json::removeMember(settings.get_object(), "github");
-      return true;
-    });
-  });
-}
-
-struct Saved {
-  std::optional<json::value> github;
-  std::vector<std::pair<std::string, std::optional<std::string>>> secrets;
-};
-
-Saved saveState(Engine& e) {
-  return e.onStore([&] {
-    Saved s;
-    if (const json::value* g = json::field(json::getObject(e.store().data(), "settings"), "github")) s.github = *g;
-    for (const char* name : kStorageSecrets) s.secrets.emplace_back(name, e.secrets().get(name));
-    return s;
-  });
-}
-
-void restoreState(Engine& e, const Saved& s) {
-  setStorageSettings(e, s.github);
-  e.onStore([&] {
-    for (const auto& [name, value] : s.secrets) e.secrets().set(name, value.value_or(""));
-  });
 }
 
 // Brings the current copy up to date and describes it as the old copy kept for thirty days; null when
@@ -208,11 +174,11 @@ json::value switchStorage(Engine& e, const std::string& kind, const std::optiona
   if (kind != "local" && kind != "github" && kind != "lorva") throw UserError("Armazenamento desconhecido: " + kind + ".");
   e.onStore([&] { e.store().requireWritable(); });
   auto lock = syncLock(e);
-  Saved saved = saveState(e);
+  StorageState saved = saveStorageState(e);
   try {
     return switchLocked(e, kind, form);
   } catch (...) {
-    restoreState(e, saved);
+    restoreStorageState(e, saved);
     throw;
   }
 }

@@ -1,9 +1,11 @@
 // A new person's first minutes, in Debian's Chromium against `lorva serve`: the onboarding skipped at
 // once and gone through with a PIN and two banks (checked in the engine's document), then the PIN lock:
-// three wrong PINs make it wait and refuse digits; the right one opens the app.
+// three wrong PINs make it wait and refuse digits; the right one opens the app. And restoring another
+// device's backup file from the onboarding.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, lorvaCall, openApp, seriousViolations, tempDir } from "./support";
+import type { Page } from "playwright-core";
+import { closeBrowser, launchBrowser, loadExample, lorvaCall, openApp, removeDir, seriousViolations, tempDir } from "./support";
 
 before(() => launchBrowser());
 after(() => closeBrowser());
@@ -76,6 +78,95 @@ describe("onboarding", () => {
         doc.institutions.map((i) => [i.name, i.brand, i.kind]).sort(),
         [["Itaú", "itau", "bank"], ["Nubank", "nubank", "bank"]],
       );
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe("restoring from another device", () => {
+  // The example household as the other device exported it, its profile completed.
+  const exported = (): Record<string, any> => {
+    const source = tempDir();
+    try {
+      loadExample(source);
+      return lorvaCall(source, "getDocument");
+    } finally {
+      removeDir(source);
+    }
+  };
+  const chooseFile = async (page: Page, name: string, text: string) => {
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Escolher arquivo" }).press("Enter");
+    await (await chooser).setFiles({ name, mimeType: "application/json", buffer: Buffer.from(text) });
+  };
+  const openChooser = async (page: Page) => {
+    await page.getByRole("button", { name: "Já uso em outro aparelho" }).press("Enter");
+    await page.getByText("Traga seus dados da cópia de segurança.").waitFor();
+  };
+
+  test("a plain backup file, chosen with the keyboard, opens the home page with its data", async () => {
+    const text = JSON.stringify(exported(), null, 2);
+    const app = await openApp(tempDir(), { viewport: { width: 1440, height: 900 } });
+    try {
+      const { page } = app;
+      await openChooser(page);
+      await page.getByRole("button", { name: /Arquivo de cópia/ }).press("Enter");
+      assert.deepEqual(await seriousViolations(page), []);
+      await chooseFile(page, "lorva-backup-2026-03-09.json", text);
+      await page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
+      assert.match(await page.locator(".band-line").first().innerText(), /^9 contas em aberto até 31\/03\./);
+      assert.match(await page.locator(".greeting").first().innerText(), /Ana/);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("a file that is not a backup says so and changes nothing", async () => {
+    const app = await openApp(tempDir(), { viewport: { width: 390, height: 844 } });
+    try {
+      const { page } = app;
+      const before = await app.call("getDocument");
+      await openChooser(page);
+      await page.getByRole("button", { name: /Arquivo de cópia/ }).click();
+      await chooseFile(page, "notas.json", JSON.stringify({ notas: ["mercado"] }));
+      await page.getByRole("alert").filter({ hasText: "Esse arquivo não parece ser um backup do Lorva." }).waitFor();
+      assert.deepEqual(await app.call("getDocument"), before);
+      await page.getByRole("button", { name: "Voltar" }).click();
+      await page.getByRole("heading", { name: "Bem-vindo ao Lorva" }).waitFor();
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("a sealed file asks its password, then whether to replace this device's data; an unfinished profile restarts the wizard with its name", async () => {
+    const doc = exported();
+    doc.profile = { name: "Carla Dias" };
+    const dir = tempDir();
+    lorvaCall(dir, "upsert", { collection: "debts", record: { id: "d", name: "Empréstimo" } });
+    const app = await openApp(dir, { viewport: { width: 1440, height: 900 } });
+    try {
+      const { page } = app;
+      const envelope = await app.call("encryptText", { text: JSON.stringify({ format: "lorva-sync", v: 2, data: doc, secrets: {} }), password: "senha-do-backup" });
+      await openChooser(page);
+      await page.getByRole("button", { name: /Arquivo de cópia/ }).click();
+      await chooseFile(page, "lorva-backup-2026-03-09.enc.json", JSON.stringify(envelope, null, 1));
+      const open = page.getByRole("button", { name: "Abrir backup" });
+      await page.getByLabel("Senha do backup").fill("curta");
+      assert.equal(await open.isDisabled(), true);
+      await page.getByLabel("Senha do backup").fill("outra-senha");
+      await open.click();
+      await page.getByRole("alert").filter({ hasText: "Senha incorreta ou arquivo corrompido." }).waitFor();
+      await page.getByLabel("Senha do backup").fill("senha-do-backup");
+      await page.keyboard.press("Enter");
+      const confirm = page.getByRole("alertdialog", { name: "Substituir os dados deste aparelho?" });
+      await confirm.getByText("Os dados atuais deste aparelho serão trocados pelos do arquivo.").waitFor();
+      assert.equal((await app.call<{ debts: unknown[] }>("getDocument")).debts.length, 1, "nothing replaced before the yes");
+      await confirm.getByRole("button", { name: "Substituir" }).click();
+      await page.getByRole("heading", { name: "Bem-vindo ao Lorva" }).waitFor();
+      assert.equal(await page.getByPlaceholder("Seu nome").inputValue(), "Carla Dias");
+      const ids = (d: Record<string, { id: string }[]>) => ["debts", "bills"].map((c) => d[c].map((r) => r.id));
+      assert.deepEqual(ids(await app.call("getDocument")), ids(doc));
     } finally {
       await app.close();
     }

@@ -1,11 +1,13 @@
 // The onboarding wizard: name, look, PIN, banks, assistant, summary. Looks apply at once; the rest is
 // sent to the engine in one action when the person opens the app ("finishOnboarding": one stamp, and a
-// second press does nothing). Wide screens show a drawn panel beside the steps.
-import { useEffect, useState } from "preact/hooks";
+// second press does nothing). Wide screens show a drawn panel beside the steps. "Já uso em outro
+// aparelho" opens the restore chooser in place of the steps.
+import { useEffect, useRef, useState } from "preact/hooks";
 import { CalendarDays, CreditCard, Landmark, Lock, MessageCircle, Palette, ShieldCheck, Sparkles, Wallet } from "lucide-preact";
 import { call } from "../bridge/bridge";
 import { toast } from "../ui/toast";
 import { Mark } from "../ui/mark";
+import { RestoreChooser } from "./restore_chooser";
 
 interface Bank {
   key: string;
@@ -73,8 +75,16 @@ export function Onboarding() {
   const [catalogue, setCatalogue] = useState<Bank[]>([]);
   const [dalvi, setDalvi] = useState(true);
   const [busy, setBusy] = useState(false);
+  const [restoring, setRestoring] = useState(false);
+  const restoreButton = useRef<HTMLButtonElement>(null);
+  const wasRestoring = useRef(false);
   const pinDone = first !== null && pin === first && pin.length === 4;
 
+  // Back from the chooser, keyboard focus returns to the button that opened it.
+  useEffect(() => {
+    if (wasRestoring.current && !restoring) restoreButton.current?.focus();
+    wasRestoring.current = restoring;
+  }, [restoring]);
   useEffect(() => void call<Bank[]>("bankCatalogue").then((c) => setCatalogue(c.slice(0, 27)), () => {}), []);
 
   const applyLook = (patch: Record<string, unknown>) => void call("setSettings", { patch, silent: true }).catch((e: Error) => toast(e.message, "error"));
@@ -157,6 +167,9 @@ export function Onboarding() {
         <ShieldCheck size={14} aria-hidden="true" /> Seus dados ficam criptografados neste aparelho. A cópia de segurança vai para o seu GitHub privado.
       </p>
       <div class="onb-actions">
+        <button class="btn" ref={restoreButton} onClick={() => setRestoring(true)}>
+          Já uso em outro aparelho
+        </button>
         <button class="btn ghost" onClick={() => void finish(true)}>
           Pular e abrir sem PIN
         </button>
@@ -277,6 +290,25 @@ export function Onboarding() {
   ];
 
   const next = () => setStep(step + 1);
+  if (restoring)
+    return (
+      <main class="onboarding" data-screen="onboarding">
+        <Panel step={0} />
+        <div class="onb-steps">
+          <RestoreChooser
+            onBack={() => setRestoring(false)}
+            onRestored={(answer) => {
+              // A completed profile ends the onboarding through the change event; otherwise the wizard
+              // starts again with the restored name.
+              if (answer.completed) return;
+              setName(answer.name ?? "");
+              setStep(0);
+              setRestoring(false);
+            }}
+          />
+        </div>
+      </main>
+    );
   return (
     <main class="onboarding" data-screen="onboarding">
       <Panel step={step} />
