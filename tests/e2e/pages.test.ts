@@ -78,13 +78,18 @@ describe("reading the example household", () => {
   test("the palette finds a page by its keywords and gives focus back when closed", async () => {
     await app.go("/");
     await app.page.getByRole("button", { name: "Buscar telas e ações" }).focus();
-    await app.page.keyboard.press("Control+k");
-    await app.page.keyboard.type("50 30");
+    // The palette takes the keys once its field has focus, and Enter runs what the list shows by then.
+    const search = async (text: string, first: string) => {
+      await app.page.keyboard.press("Control+k");
+      await app.page.waitForFunction(() => document.activeElement?.closest(".palette") != null);
+      await app.page.keyboard.type(text);
+      await app.page.waitForFunction((f) => (document.querySelector(".palette li") as HTMLElement | null)?.innerText.trim() === f, first);
+    };
+    await search("50 30", "Orçamento");
     assert.deepEqual(await app.page.locator(".palette li").allInnerTexts(), ["Orçamento"]);
     await app.page.keyboard.press("Escape");
     await app.page.waitForFunction(() => document.activeElement?.getAttribute("aria-label") === "Buscar telas e ações");
-    await app.page.keyboard.press("Control+k");
-    await app.page.keyboard.type("calend");
+    await search("calend", "Calendário");
     await app.page.keyboard.press("Enter");
     await app.page.waitForSelector("section.page[data-route='/calendario']");
   });
