@@ -56,13 +56,9 @@ fuzz: setup
 sanitize: setup
 	@LORVA_SANITIZE_BUILD=$(SANITIZE_BUILD) JOBS=$(JOBS) tests/sanitize/run.sh
 
-CXX_SOURCES = $(shell find engine cli server host tests bench -name '*.cpp' -o -name '*.h')
-
-# Lists the sources .clang-format would change, and fails when there is one (not yet in `make test`).
+# Lists the sources .clang-format would change, and fails when there is one (also part of `make test`).
 format-check: setup
-	@bad=0; for f in $(CXX_SOURCES); do \
-	  clang-format --dry-run --Werror "$$f" >/dev/null 2>&1 || { echo "$$f"; bad=1; }; \
-	done; exit $$bad
+	@tests/format/check.sh
 
 # clang-tidy over the engine's sources, with the flags of the normal build.
 tidy: configure

@@ -12,8 +12,8 @@ namespace {
 using namespace lorva;
 
 const std::string& payloadText() {
-  static const std::string text = json::stringify(
-      json::object{{"format", "lorva-sync"}, {"v", 2}, {"data", bench::householdDocument()}, {"secrets", json::object{}}});
+  static const std::string text = json::stringify(json::object{
+      {"format", "lorva-sync"}, {"v", 2}, {"data", bench::householdDocument()}, {"secrets", json::object{}}});
   return text;
 }
 

@@ -170,8 +170,8 @@ void BM_ServeMemoryWithTheLargeHousehold(benchmark::State& state) {
     double idle = statusFieldMb(server.pid, "VmRSS:");
     state.ResumeTiming();
     for (int i = 0; i < 10; ++i) {
-      std::string record = R"({"collection":"goals","record":{"id":"bench-)" + std::to_string(i) +
-                           R"(","name":"Meta","target":1000}})";
+      std::string record =
+          R"({"collection":"goals","record":{"id":"bench-)" + std::to_string(i) + R"(","name":"Meta","target":1000}})";
       if (server.call("upsert", record) != 200) {
         state.SkipWithError("an upsert failed");
         return;

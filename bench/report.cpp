@@ -21,7 +21,8 @@ std::vector<Line>& lines() {
 
 void report(const std::string& what, double value, double target, const std::string& unit, const std::string& detail) {
   lines().push_back({what, value, target, unit, detail});
-  std::printf("%s: %.2f %s%s\n", what.c_str(), value, unit.c_str(), detail.empty() ? "" : (" (" + detail + ")").c_str());
+  std::printf("%s: %.2f %s%s\n", what.c_str(), value, unit.c_str(),
+              detail.empty() ? "" : (" (" + detail + ")").c_str());
 }
 
 void printReports() {

@@ -86,8 +86,11 @@ void BM_Edit(benchmark::State& state) {
   for (auto _ : state) {
     amount += 0.01;
     o.store->upsert("transactions",
-                    json::object{{"id", "bench-edit"}, {"date", "2026-12-14"}, {"description", "Padaria"},
-                                 {"amount", amount}, {"type", "expense"}},
+                    json::object{{"id", "bench-edit"},
+                                 {"date", "2026-12-14"},
+                                 {"description", "Padaria"},
+                                 {"amount", amount},
+                                 {"type", "expense"}},
                     false);
   }
 }
@@ -124,8 +127,9 @@ void reportLoadAndFirstEdit() {
   waitpid(child, nullptr, 0);
   double textMb = static_cast<double>(f.text.size()) / (1024 * 1024);
   double grownMb = static_cast<double>(kb[1] - kb[0]) / 1024;
-  bench::report("peak memory, load + one edit", grownMb / textMb, 3.0, "× the text",
-                std::to_string(grownMb).substr(0, 5) + " MiB for " + std::to_string(textMb).substr(0, 5) + " MiB of text");
+  bench::report(
+      "peak memory, load + one edit", grownMb / textMb, 3.0, "× the text",
+      std::to_string(grownMb).substr(0, 5) + " MiB for " + std::to_string(textMb).substr(0, 5) + " MiB of text");
   bench::report("first edit after a load", static_cast<double>(kb[2]) / 1000, 50, "ms");
 }
 

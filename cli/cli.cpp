@@ -126,7 +126,8 @@ int run(int argc, char** argv) {
     if (command == "call") return callCommand(parse(argc, argv, 2));
     if (command == "serve") return serveCommand(parse(argc, argv, 2));
     if (command.empty() || command == "--minimized") {
-      if (wantsDesktop(argc, argv)) std::cerr << "lorva: " << execDesktop(argv) << "; servindo a interface ao navegador.\n";
+      if (wantsDesktop(argc, argv))
+        std::cerr << "lorva: " << execDesktop(argv) << "; servindo a interface ao navegador.\n";
       // Where no display is available the desktop program's launch serves the face to a browser.
       return serveCommand(Options{});
     }

@@ -66,7 +66,9 @@ std::string autostartEntry(const std::string& exePath) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Lorva\n"
-         "Exec=" + value + " --minimized\n"
+         "Exec=" +
+         value +
+         " --minimized\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

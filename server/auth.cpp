@@ -28,8 +28,7 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string base64Url(const unsigned char* bytes, std::size_t size) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string out;
   out.reserve((size * 4 + 2) / 3);
   std::size_t i = 0;
@@ -109,12 +108,9 @@ bool AccessGate::originAllowed(const std::optional<std::string_view>& origin) co
   return *origin == "http://127.0.0.1" + suffix || *origin == "http://localhost" + suffix;
 }
 
-bool AccessGate::secretMatches(std::string_view candidate) const {
-  return sameSecret(candidate, secret_);
-}
+bool AccessGate::secretMatches(std::string_view candidate) const { return sameSecret(candidate, secret_); }
 
-bool AccessGate::authorised(std::string_view authorizationHeader,
-                            std::string_view cookieHeader) const {
+bool AccessGate::authorised(std::string_view authorizationHeader, std::string_view cookieHeader) const {
   if (auto token = bearerToken(authorizationHeader); token && sameSecret(*token, secret_)) {
     return true;
   }

@@ -167,7 +167,8 @@ bool ConnectionLoop::receive(Connection& c) {
   for (;;) {
     std::size_t budget = sizeof buffer;
     if (c.phase == Phase::Head) budget = kMaxHeadBytes + 8 > c.in.size() ? kMaxHeadBytes + 8 - c.in.size() : 0;
-    if (c.phase == Phase::Body) budget = c.request.contentLength > c.in.size() ? c.request.contentLength - c.in.size() : 0;
+    if (c.phase == Phase::Body)
+      budget = c.request.contentLength > c.in.size() ? c.request.contentLength - c.in.size() : 0;
     if (c.phase == Phase::Working || c.peerClosed) budget = 0;
     if (budget == 0) return true;
     ssize_t n = ::recv(c.fd, buffer, std::min(budget, sizeof buffer), 0);
@@ -254,8 +255,7 @@ bool ConnectionLoop::advance(Connection& c) {
 // One move of the request's life; false when nothing more can happen until the client or a worker acts.
 bool ConnectionLoop::step(Connection& c) {
   switch (c.phase) {
-    case Phase::Head:
-      return stepHead(c);
+    case Phase::Head: return stepHead(c);
     case Phase::Body:
       if (c.in.size() < c.request.contentLength) return false;
       // The body usually ends what arrived: it moves to the worker whole, and no copy of a large body
@@ -279,8 +279,7 @@ bool ConnectionLoop::step(Connection& c) {
       return c.writing();
     }
     case Phase::Working:
-    case Phase::Closing:
-      return false;
+    case Phase::Closing: return false;
   }
   return false;
 }

@@ -204,7 +204,8 @@ HeadResult parseRequestHead(std::string_view buffer, HttpRequest& out) {
     if (!isFieldValue(value)) return malformed();
     if (name == "content-length") {
       auto parsed = contentLengthValue(value);
-      if (!parsed || (length && *length != *parsed)) return invalid(400, "Content-Length inválido ou repetido com valores diferentes.");
+      if (!parsed || (length && *length != *parsed))
+        return invalid(400, "Content-Length inválido ou repetido com valores diferentes.");
       length = parsed;
     } else if (name == "transfer-encoding") {
       return invalid(501, "Codificação de transferência não aceita: envie o corpo com Content-Length.");

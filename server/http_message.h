@@ -19,8 +19,8 @@ constexpr std::size_t kMaxHeaderLines = 100;
 
 struct HttpRequest {
   std::string method;
-  std::string path;   // the target before "?", as sent
-  std::string query;  // after "?", without it
+  std::string path;                                          // the target before "?", as sent
+  std::string query;                                         // after "?", without it
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case, values trimmed
   std::size_t contentLength = 0;
   bool keepAlive = true;
@@ -47,8 +47,8 @@ enum class HeadParse { Incomplete, Complete, Invalid };
 
 struct HeadResult {
   HeadParse state = HeadParse::Incomplete;
-  std::size_t headBytes = 0;     // Complete: how many bytes of the buffer the head took
-  HttpResponse refusal;          // Invalid: the answer to send before closing
+  std::size_t headBytes = 0;  // Complete: how many bytes of the buffer the head took
+  HttpResponse refusal;       // Invalid: the answer to send before closing
 };
 
 // Parses the head at the start of `buffer` into `out`. Incomplete while no blank line has arrived and

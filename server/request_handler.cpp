@@ -17,8 +17,8 @@ bool isApiPath(std::string_view path) { return path.starts_with("/api/"); }
 bool isOperationName(std::string_view name) {
   if (name.empty() || name.size() > kMaxOperationName) return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-              c == '_' || c == '-';
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;

@@ -10,8 +10,8 @@ namespace lorva::api {
 int argInteger(const json::object& args, std::string_view name, int min, int max) {
   double x = argNumber(args, name);
   if (x != std::floor(x) || x < min || x > max) {
-    throw UserError("O parâmetro \"" + std::string(name) + "\" deve ser um número inteiro de " +
-                        std::to_string(min) + " a " + std::to_string(max) + ".",
+    throw UserError("O parâmetro \"" + std::string(name) + "\" deve ser um número inteiro de " + std::to_string(min) +
+                        " a " + std::to_string(max) + ".",
                     std::string(name));
   }
   return static_cast<int>(x);

@@ -23,9 +23,10 @@ void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, bui
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
 void registerSyncEngineOps(Registry& r);
-void registerViewOps(Registry& r);          // view.nav, view.home, view.month, view.calendar, exampleDocument
-void registerActionOps(Registry& r);        // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
-void registerRestoreOps(Registry& r);       // restoreBackupFile, restoreFromGithub
-void registerLockOps(Registry& r);          // checkPin and its throttling, finishOnboarding    // syncNow, pull, push, keepVersion, fingerprint …
+void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument
+void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
+void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
+void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
+                                       // keepVersion, fingerprint …
 
 }  // namespace lorva::api

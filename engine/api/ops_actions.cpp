@@ -9,10 +9,10 @@
 #include "engine/api/undo_tokens.h"
 #include "engine/core/dates.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/engine.h"
-#include "engine/runtime/store.h"
 #include "engine/plan/month_status.h"
 #include "engine/plan/toggle_payable.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -29,7 +29,8 @@ const Payable* findKey(const std::vector<Payable>& list, std::string_view key) {
 std::string monthOfKey(std::string_view key, const std::optional<std::string>& month) {
   if (month) return *month;
   size_t colon = key.rfind(':');
-  if ((key.starts_with("bill:") || key.starts_with("card:")) && colon != std::string_view::npos && key.size() >= colon + 8) {
+  if ((key.starts_with("bill:") || key.starts_with("card:")) && colon != std::string_view::npos &&
+      key.size() >= colon + 8) {
     std::string m(key.substr(colon + 1, 7));
     addMonths(m, 0);
     return m;
@@ -56,7 +57,8 @@ std::vector<RecordBefore> snapshot(const json::value& doc, const Payable& p, con
   const json::array& txs = json::getArray(doc, "transactions");
   for (size_t i = 0; i < txs.size(); ++i) {
     std::string_view settles = json::getText(txs[i], "settles"), released = json::getText(txs[i], "released");
-    if ((!settles.empty() && keys.count(std::string(settles))) || (!released.empty() && keys.count(std::string(released))))
+    if ((!settles.empty() && keys.count(std::string(settles))) ||
+        (!released.empty() && keys.count(std::string(released))))
       out.push_back({"transactions", std::string(json::getText(txs[i], "id")), i, txs[i]});
   }
   return out;
@@ -68,7 +70,9 @@ std::string_view descriptionOf(const json::value& doc, std::string_view txId) {
   return "";
 }
 
-json::value toast(std::string text, std::string_view tone) { return json::object{{"text", std::move(text)}, {"tone", tone}}; }
+json::value toast(std::string text, std::string_view tone) {
+  return json::object{{"text", std::move(text)}, {"tone", tone}};
+}
 
 json::value togglePaidWithUndo(Engine& e, const json::object& a) {
   std::string key = argText(a, "payable");
@@ -88,10 +92,11 @@ json::value togglePaidWithUndo(Engine& e, const json::object& a) {
   const Payable& p = *found;
   std::optional<std::string> hint = payableHint(p, today);
   if (hint == "auto")
-    return json::object{{"changed", false},
-                        {"toast", toast(p.name + " é cobrada sozinha em " + formatDayMonth(p.dueDate) +
-                                            ". Dá para marcar a partir desse dia; com o banco conectado, ela fica paga sozinha.",
-                                        "info")}};
+    return json::object{
+        {"changed", false},
+        {"toast", toast(p.name + " é cobrada sozinha em " + formatDayMonth(p.dueDate) +
+                            ". Dá para marcar a partir desse dia; com o banco conectado, ela fica paga sozinha.",
+                        "info")}};
   if (hint == "future")
     return json::object{{"changed", false},
                         {"toast", toast(p.name + " vence em " + formatDayMonth(p.dueDate) +
@@ -112,10 +117,11 @@ json::value togglePaidWithUndo(Engine& e, const json::object& a) {
     if (settledBy)
       return json::object{
           {"changed", false},
-          {"confirm", json::object{{"title", "Desmarcar " + p.name + "?"},
-                                   {"text", "O lançamento \"" + std::string(descriptionOf(e.store().data(), *settledBy)) +
-                                                "\" volta a contar como gasto do mês."},
-                                   {"confirmLabel", "Desmarcar"}}}};
+          {"confirm",
+           json::object{{"title", "Desmarcar " + p.name + "?"},
+                        {"text", "O lançamento \"" + std::string(descriptionOf(e.store().data(), *settledBy)) +
+                                     "\" volta a contar como gasto do mês."},
+                        {"confirmLabel", "Desmarcar"}}}};
   }
 
   std::set<std::string> keys{p.key};
@@ -123,7 +129,8 @@ json::value togglePaidWithUndo(Engine& e, const json::object& a) {
   std::vector<RecordBefore> before = snapshot(e.store().data(), p, keys);
   ToggleResult result = togglePayable(e.store(), key, today, month);
   if (!result.changed)
-    return json::object{{"changed", false}, {"refused", result.refused ? json::value(*result.refused) : json::value(nullptr)}};
+    return json::object{{"changed", false},
+                        {"refused", result.refused ? json::value(*result.refused) : json::value(nullptr)}};
 
   // Keep only what changed: undo then touches nothing else.
   std::vector<RecordBefore> changed;
@@ -137,20 +144,23 @@ json::value togglePaidWithUndo(Engine& e, const json::object& a) {
   bool marked = !p.paid;
   if (p.isCard()) {
     size_t n = affected.size();
-    text = p.name + ": " + (n == 1 ? std::string("1 parcela ") + (marked ? "marcada como paga" : "desmarcada")
-                                   : std::to_string(n) + " parcelas " + (marked ? "marcadas como pagas" : "desmarcadas")) + ".";
+    text = p.name + ": " +
+           (n == 1 ? std::string("1 parcela ") + (marked ? "marcada como paga" : "desmarcada")
+                   : std::to_string(n) + " parcelas " + (marked ? "marcadas como pagas" : "desmarcadas")) +
+           ".";
   } else {
     text = p.name + (marked ? " marcada como paga." : " desmarcada.");
   }
   std::string token = e.component<UndoTokens>().add(UndoEntry{std::move(changed), std::nullopt, std::nullopt, 0});
-  return json::object{{"changed", true}, {"toast", toast(std::move(text), marked ? "success" : "info")}, {"undo", token}};
+  return json::object{
+      {"changed", true}, {"toast", toast(std::move(text), marked ? "success" : "info")}, {"undo", token}};
 }
 
 json::value removeWithUndo(Engine& e, const json::object& a) {
   std::string collection = argText(a, "collection");
   std::string id = argText(a, "id");
-  static const std::set<std::string> kAllowed{"institutions", "categories", "incomes", "bills", "purchases", "transactions",
-                                              "investments", "goals", "debts", "attachments"};
+  static const std::set<std::string> kAllowed{"institutions", "categories",  "incomes", "bills", "purchases",
+                                              "transactions", "investments", "goals",   "debts", "attachments"};
   if (!kAllowed.count(collection)) throw UserError("Coleção desconhecida: " + collection + ".", "collection");
   const json::array& list = json::getArray(e.store().data(), collection);
   auto at = std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == id; });
@@ -174,7 +184,8 @@ json::value removeWithUndo(Engine& e, const json::object& a) {
   if (dismiss) touched.push_back("dismissedExternal");
   e.store().change(touched, false, [&](json::object& doc) {
     json::array& records = doc[collection].get_array();
-    records.erase(std::find_if(records.begin(), records.end(), [&](const json::value& v) { return json::getText(v, "id") == id; }));
+    records.erase(std::find_if(records.begin(), records.end(),
+                               [&](const json::value& v) { return json::getText(v, "id") == id; }));
     if (dismiss) {
       json::value& d = doc["dismissedExternal"];
       if (!d.is_array()) d = json::array();

@@ -2,7 +2,6 @@
 // on the engine's document and today. An `allowance` argument is an allowance as dailyAllowance
 // returns it; a `shortfall` one as shortfall returns it.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
@@ -10,6 +9,7 @@
 #include "engine/plan/card_limits.h"
 #include "engine/plan/purchase_simulation.h"
 #include "engine/plan/routine.h"
+#include "engine/runtime/engine.h"
 
 namespace lorva::api {
 

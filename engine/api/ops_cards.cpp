@@ -1,16 +1,16 @@
 // Operations over card cycles and invoices: argument checks, then the functions of engine/plan. Record
 // arguments (`card`, `item`) are the record or its id; the document and today are the engine's.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/integer_args.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
 #include "engine/core/errors.h"
 #include "engine/core/find_record.h"
-#include "engine/runtime/store.h"
 #include "engine/plan/card_cycle.h"
 #include "engine/plan/invoices.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -86,9 +86,8 @@ void registerCardOps(Registry& r) {
     const json::object* card = scope.book().cardOf(itemArg(e, a));
     return card ? json::value(*card) : json::value(nullptr);
   });
-  r.add("cardShortName", {"card"}, [](Engine& e, const json::object& a) -> json::value {
-    return json::value(cardShortName(cardValue(e, a)));
-  });
+  r.add("cardShortName", {"card"},
+        [](Engine& e, const json::object& a) -> json::value { return json::value(cardShortName(cardValue(e, a))); });
   r.add("cardPaymentsOf", {"card"}, [](Engine& e, const json::object& a) -> json::value {
     PlanScope scope(e, a, "card");
     return records(scope.book().cardPayments(scope.card()));
@@ -120,7 +119,8 @@ void registerCardOps(Registry& r) {
     int skip = optInteger(a, "skip", -kMaxInvoices, kMaxInvoices).value_or(0);
     PlanScope scope(e, a, "card");
     json::array out;
-    for (const InvoiceFigures* f : upcomingInvoices(scope.book(), scope.card(), n, skip)) out.push_back(figuresToJson(*f));
+    for (const InvoiceFigures* f : upcomingInvoices(scope.book(), scope.card(), n, skip))
+      out.push_back(figuresToJson(*f));
     return out;
   });
 }

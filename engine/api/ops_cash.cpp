@@ -1,13 +1,13 @@
 // Operations of account balances and the cash forecast: argument checks, then engine/plan's functions
 // on the engine's document and today. `account` is the record or its id.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
-#include "engine/runtime/store.h"
 #include "engine/plan/balances.h"
 #include "engine/plan/cash_forecast.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -64,20 +64,22 @@ void registerCashOps(Registry& r) {
     PlanScope scope(e);
     return cashTotal(scope.monthPlan());
   });
-  addMonthOp(r, "scheduledPayments", [](MonthPlan& p, const std::string& m) -> json::value {
-    return toJson(scheduledPayments(p, m));
-  });
-  addMonthOp(r, "outflowsDue", [](MonthPlan& p, const std::string& m) -> json::value { return toJson(outflowsDue(p, m)); });
-  addMonthOp(r, "scheduledTotal", [](MonthPlan& p, const std::string& m) -> json::value { return scheduledTotal(p, m); });
-  addMonthOp(r, "incomesToCome", [](MonthPlan& p, const std::string& m) -> json::value {
-    return toJson(incomesToCome(p, m));
-  });
-  addMonthOp(r, "cashForecast", [](MonthPlan& p, const std::string& m) -> json::value { return orNull(cashForecast(p, m)); });
+  addMonthOp(r, "scheduledPayments",
+             [](MonthPlan& p, const std::string& m) -> json::value { return toJson(scheduledPayments(p, m)); });
+  addMonthOp(r, "outflowsDue",
+             [](MonthPlan& p, const std::string& m) -> json::value { return toJson(outflowsDue(p, m)); });
+  addMonthOp(r, "scheduledTotal",
+             [](MonthPlan& p, const std::string& m) -> json::value { return scheduledTotal(p, m); });
+  addMonthOp(r, "incomesToCome",
+             [](MonthPlan& p, const std::string& m) -> json::value { return toJson(incomesToCome(p, m)); });
+  addMonthOp(r, "cashForecast",
+             [](MonthPlan& p, const std::string& m) -> json::value { return orNull(cashForecast(p, m)); });
   addMonthOp(r, "cashTimeline", [](MonthPlan& p, const std::string& m) -> json::value {
     std::optional<std::vector<CashItem>> t = cashTimeline(p, m);
     return t ? json::value(toJson(*t)) : json::value(nullptr);
   });
-  addMonthOp(r, "lowestPoint", [](MonthPlan& p, const std::string& m) -> json::value { return orNull(lowestPoint(p, m)); });
+  addMonthOp(r, "lowestPoint",
+             [](MonthPlan& p, const std::string& m) -> json::value { return orNull(lowestPoint(p, m)); });
   addMonthOp(r, "shortfall", [](MonthPlan& p, const std::string& m) -> json::value { return orNull(shortfall(p, m)); });
 }
 

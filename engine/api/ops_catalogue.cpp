@@ -14,8 +14,7 @@ json::value kindValue(const std::optional<std::string>& kind) {
 }  // namespace
 
 void registerCatalogueOps(Registry& r) {
-  r.add("categoryCatalogue", {},
-        [](Engine&, const json::object&) -> json::value { return categoryCatalogue(); });
+  r.add("categoryCatalogue", {}, [](Engine&, const json::object&) -> json::value { return categoryCatalogue(); });
   r.add("expenseKinds", {}, [](Engine&, const json::object&) -> json::value { return expenseKinds(); });
   r.add("fixedCategoryIds", {}, [](Engine&, const json::object&) -> json::value {
     json::array ids;
@@ -42,12 +41,11 @@ void registerCatalogueOps(Registry& r) {
   });
   r.add("isAutoMethod", {"method"},
         [](Engine&, const json::object& a) -> json::value { return isAutoMethod(argText(a, "method")); });
-  r.add("methodLabel", {"method", "institution", "personName"},
-        [](Engine& e, const json::object& a) -> json::value {
-          auto institution = optRecord(e, a, "institution", "institutions");
-          return json::value(methodLabel(optText(a, "method").value_or(""), institution ? &*institution : nullptr,
-                                         optText(a, "personName").value_or("")));
-        });
+  r.add("methodLabel", {"method", "institution", "personName"}, [](Engine& e, const json::object& a) -> json::value {
+    auto institution = optRecord(e, a, "institution", "institutions");
+    return json::value(methodLabel(optText(a, "method").value_or(""), institution ? &*institution : nullptr,
+                                   optText(a, "personName").value_or("")));
+  });
 }
 
 }  // namespace lorva::api

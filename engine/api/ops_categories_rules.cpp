@@ -1,9 +1,9 @@
 // Operations over category suggestions: the rule table, description words, and the suggestions for a
 // typed description and for a movement from the bank connection, on the engine's document.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/category_rules.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
 
 namespace lorva::api {

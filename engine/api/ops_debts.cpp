@@ -3,16 +3,16 @@
 #include <cstdint>
 
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/plan/debt_rates.h"
 #include "engine/plan/debts.h"
 #include "engine/plan/loans.h"
 #include "engine/plan/payoff.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -63,9 +63,8 @@ void registerDebtOps(Registry& r) {
     return plan ? impliedPlanToJson(*plan) : json::value(nullptr);
   });
   r.add("debtsWithBills", {}, [](Engine& e, const json::object&) -> json::value { return cachedDebts(e); });
-  r.add("linkedCardDebt", {}, [](Engine& e, const json::object&) -> json::value {
-    return linkedCardDebt(e.store().data());
-  });
+  r.add("linkedCardDebt", {},
+        [](Engine& e, const json::object&) -> json::value { return linkedCardDebt(e.store().data()); });
   r.add("totalDebt", {}, [](Engine& e, const json::object&) -> json::value {
     PlanScope scope(e);
     return totalDebt(scope.book());
@@ -91,7 +90,8 @@ void registerDebtOps(Registry& r) {
     std::optional<json::value> bill = optRecord(e, a, "bill", "bills");
     return loanSchedule(debt, bill ? &*bill : nullptr, todayArg(e, a));
   });
-  r.add("loanTotals", {"debt"}, [](Engine& e, const json::object& a) -> json::value { return loanTotals(debtArg(e, a)); });
+  r.add("loanTotals", {"debt"},
+        [](Engine& e, const json::object& a) -> json::value { return loanTotals(debtArg(e, a)); });
 }
 
 }  // namespace lorva::api

@@ -1,10 +1,10 @@
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/platform/secrets.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -19,9 +19,8 @@ std::string secretName(const json::object& a) {
 
 void registerDocumentOps(Registry& r) {
   r.add("defaultDocument", {}, [](Engine& e, const json::object&) { return defaultDocument(e.clock().nowIso()); });
-  r.add("normaliseDocument", {"value"}, [](Engine& e, const json::object& a) {
-    return normaliseDocument(argValue(a, "value"), e.clock().nowIso());
-  });
+  r.add("normaliseDocument", {"value"},
+        [](Engine& e, const json::object& a) { return normaliseDocument(argValue(a, "value"), e.clock().nowIso()); });
   r.add("getDocument", {}, [](Engine& e, const json::object&) { return e.store().data(); });
   r.add("getRecord", {"collection", "id"}, [](Engine& e, const json::object& a) -> json::value {
     std::string collection = argText(a, "collection");
@@ -45,17 +44,15 @@ void registerDocumentOps(Registry& r) {
     return json::value(std::move(out));
   });
   r.add("retryLoad", {}, [](Engine& e, const json::object&) { return json::value(e.retryLoad()); });
-  r.add("replacementCount", {}, [](Engine& e, const json::object&) {
-    return json::value(e.store().replacementCount());
-  });
+  r.add("replacementCount", {},
+        [](Engine& e, const json::object&) { return json::value(e.store().replacementCount()); });
   r.add("rawStoredData", {}, [](Engine& e, const json::object&) -> json::value {
     auto text = e.store().rawStoredText();
     if (!text) return nullptr;
     return json::value(*text);
   });
-  r.add("hasSecret", {"name"}, [](Engine& e, const json::object& a) {
-    return json::value(e.secrets().get(secretName(a)).has_value());
-  });
+  r.add("hasSecret", {"name"},
+        [](Engine& e, const json::object& a) { return json::value(e.secrets().get(secretName(a)).has_value()); });
   r.add("setSecret", {"name", "value"}, [](Engine& e, const json::object& a) {
     std::string name = secretName(a);
     e.secrets().set(name, argText(a, "value"));

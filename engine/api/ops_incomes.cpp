@@ -1,13 +1,13 @@
 // Operations over registered incomes and the 13th salary: the computations of engine/plan/incomes.h and
 // thirteenth.h on the engine's document and today, and the write that keeps the 13th records in step.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/integer_args.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/record_args.h"
-#include "engine/runtime/store.h"
 #include "engine/plan/incomes.h"
 #include "engine/plan/thirteenth.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -26,21 +26,18 @@ void registerIncomeFigureOps(Registry& r) {
   r.add("activeIncomes", {"month"}, [](Engine& e, const json::object& a) -> json::value {
     return records(activeIncomes(document(e), argMonth(a, "month")));
   });
-  r.add("grossFor", {"income", "month"}, [](Engine& e, const json::object& a) -> json::value {
-    return grossFor(income(e, a), argMonth(a, "month"));
-  });
+  r.add("grossFor", {"income", "month"},
+        [](Engine& e, const json::object& a) -> json::value { return grossFor(income(e, a), argMonth(a, "month")); });
   r.add("deductionValue", {"income", "month", "deduction"}, [](Engine& e, const json::object& a) -> json::value {
     return deductionValue(income(e, a), argMonth(a, "month"), argObject(a, "deduction"));
   });
   r.add("deductionsFor", {"income", "month"}, [](Engine& e, const json::object& a) -> json::value {
     return deductionsFor(income(e, a), argMonth(a, "month"));
   });
-  r.add("plannedNet", {"income", "month"}, [](Engine& e, const json::object& a) -> json::value {
-    return plannedNet(income(e, a), argMonth(a, "month"));
-  });
-  r.add("netFor", {"income", "month"}, [](Engine& e, const json::object& a) -> json::value {
-    return netFor(income(e, a), argMonth(a, "month"));
-  });
+  r.add("plannedNet", {"income", "month"},
+        [](Engine& e, const json::object& a) -> json::value { return plannedNet(income(e, a), argMonth(a, "month")); });
+  r.add("netFor", {"income", "month"},
+        [](Engine& e, const json::object& a) -> json::value { return netFor(income(e, a), argMonth(a, "month")); });
   r.add("payDate", {"income", "month"}, [](Engine& e, const json::object& a) -> json::value {
     return json::value(payDate(income(e, a), argMonth(a, "month")));
   });
@@ -81,7 +78,8 @@ void registerThirteenthOps(Registry& r) {
   });
   r.add("thirteenthSchedule", {"income", "year", "firstPartAmount"},
         [](Engine& e, const json::object& a) -> json::value {
-          auto schedule = thirteenthSchedule(income(e, a), argInteger(a, "year", 1, 9999), optNumber(a, "firstPartAmount"));
+          auto schedule =
+              thirteenthSchedule(income(e, a), argInteger(a, "year", 1, 9999), optNumber(a, "firstPartAmount"));
           return schedule ? json::value(std::move(*schedule)) : json::value(nullptr);
         });
   // The maintenance write: an automatic pass, so it does not stamp updatedAt. Returns whether the

@@ -1,7 +1,6 @@
 // Operations over installment plans: argument checks, then the functions of engine/plan. `purchase` is
 // the record or its id; the document and today are the engine's.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/integer_args.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
@@ -9,6 +8,7 @@
 #include "engine/core/errors.h"
 #include "engine/plan/installment_tag.h"
 #include "engine/plan/installments.h"
+#include "engine/runtime/engine.h"
 
 namespace lorva::api {
 namespace {

@@ -92,12 +92,18 @@ json::value finishOnboarding(Engine& e, const json::object& a) {
     for (const std::string& key : banks) {
       if (hasBank(key)) continue;
       const json::object& bank = bankOf(key);
-      institutions.push_back(json::object{{"id", newId()}, {"name", json::getText(bank, "name")}, {"kind", "bank"},
-                                          {"brand", key}, {"color", json::getText(bank, "color")}});
+      institutions.push_back(json::object{{"id", newId()},
+                                          {"name", json::getText(bank, "name")},
+                                          {"kind", "bank"},
+                                          {"brand", key},
+                                          {"color", json::getText(bank, "color")}});
     }
     if (other && !hasBank("generic"))
-      institutions.push_back(json::object{{"id", newId()}, {"name", "Outro banco ou carteira"}, {"kind", "bank"},
-                                          {"brand", "generic"}, {"color", json::getText(bankOf("generic"), "color")}});
+      institutions.push_back(json::object{{"id", newId()},
+                                          {"name", "Outro banco ou carteira"},
+                                          {"kind", "bank"},
+                                          {"brand", "generic"},
+                                          {"color", json::getText(bankOf("generic"), "color")}});
     json::value& settingsValue = doc["settings"];
     if (!settingsValue.is_object()) settingsValue = json::object();
     json::object& settings = settingsValue.get_object();
@@ -109,7 +115,8 @@ json::value finishOnboarding(Engine& e, const json::object& a) {
       settings["pinSalt"] = hashed->salt;
       settings["pinLength"] = 4;
     }
-    json::object existing = doc.contains("profile") && doc["profile"].is_object() ? doc["profile"].get_object() : json::object();
+    json::object existing =
+        doc.contains("profile") && doc["profile"].is_object() ? doc["profile"].get_object() : json::object();
     json::object profile = startingProfile(existing);
     profile["name"] = name.empty() ? "Você" : name;
     profile["completedAt"] = now;

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/integer_args.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/dates.h"
 #include "engine/core/holidays.h"
 #include "engine/core/money.h"
 #include "engine/core/text.h"
+#include "engine/runtime/engine.h"
 
 namespace lorva::api {
 namespace {
@@ -43,9 +43,9 @@ int argYear(const json::object& args) { return argInteger(args, "year", 1, 9999)
 
 void registerMoneyOps(Registry& r) {
   r.addPure("roundCents", {"x"},
-        [](Engine&, const json::object& a) -> json::value { return roundCents(argNumber(a, "x")); });
+            [](Engine&, const json::object& a) -> json::value { return roundCents(argNumber(a, "x")); });
   r.addPure("formatMoney", {"x"},
-        [](Engine&, const json::object& a) -> json::value { return text(formatMoney(shownNumber(a, "x"))); });
+            [](Engine&, const json::object& a) -> json::value { return text(formatMoney(shownNumber(a, "x"))); });
   r.addPure("formatMoneyCompact", {"x"}, [](Engine&, const json::object& a) -> json::value {
     return text(formatMoneyCompact(shownNumber(a, "x")));
   });
@@ -53,17 +53,16 @@ void registerMoneyOps(Registry& r) {
     return text(formatPercent(shownNumber(a, "x"), optInteger(a, "digits", 0, 20).value_or(1)));
   });
   r.addPure("parseMoney", {"text"},
-        [](Engine&, const json::object& a) -> json::value { return parseMoney(argText(a, "text")); });
+            [](Engine&, const json::object& a) -> json::value { return parseMoney(argText(a, "text")); });
   r.addPure("newId", {}, [](Engine&, const json::object&) -> json::value { return text(newId()); });
 }
 
 void registerDateOps(Registry& r) {
-  r.addPure("todayIso", {},
-        [](Engine& e, const json::object&) -> json::value { return text(e.clock().todayIso()); });
+  r.addPure("todayIso", {}, [](Engine& e, const json::object&) -> json::value { return text(e.clock().todayIso()); });
   r.addPure("currentMonth", {},
-        [](Engine& e, const json::object&) -> json::value { return text(e.clock().currentMonth()); });
+            [](Engine& e, const json::object&) -> json::value { return text(e.clock().currentMonth()); });
   r.addPure("monthOf", {"date"},
-        [](Engine&, const json::object& a) -> json::value { return text(monthOf(argText(a, "date"))); });
+            [](Engine&, const json::object& a) -> json::value { return text(monthOf(argText(a, "date"))); });
   r.addPure("addMonths", {"month", "n"}, [](Engine&, const json::object& a) -> json::value {
     return text(addMonths(argMonth(a, "month"), argInteger(a, "n", -kMaxMonthOffset, kMaxMonthOffset)));
   });
@@ -71,7 +70,7 @@ void registerDateOps(Registry& r) {
     return monthsBetween(argMonth(a, "a"), argMonth(a, "b"));
   });
   r.addPure("daysInMonth", {"month"},
-        [](Engine&, const json::object& a) -> json::value { return daysInMonth(argMonth(a, "month")); });
+            [](Engine&, const json::object& a) -> json::value { return daysInMonth(argMonth(a, "month")); });
   r.addPure("dateInMonth", {"month", "day"}, [](Engine&, const json::object& a) -> json::value {
     return text(dateInMonth(argMonth(a, "month"), a.if_contains("day")));
   });
@@ -85,18 +84,17 @@ void registerDateOps(Registry& r) {
     return daysBetween(argDate(a, "a"), argDate(a, "b"));
   });
   r.addPure("weekdayOf", {"date"},
-        [](Engine&, const json::object& a) -> json::value { return weekdayOf(argDate(a, "date")); });
+            [](Engine&, const json::object& a) -> json::value { return weekdayOf(argDate(a, "date")); });
   r.addPure("monthLabel", {"month"},
-        [](Engine&, const json::object& a) -> json::value { return text(monthLabel(argMonth(a, "month"))); });
+            [](Engine&, const json::object& a) -> json::value { return text(monthLabel(argMonth(a, "month"))); });
   r.addPure("monthTitle", {"month"},
-        [](Engine&, const json::object& a) -> json::value { return text(monthTitle(argMonth(a, "month"))); });
+            [](Engine&, const json::object& a) -> json::value { return text(monthTitle(argMonth(a, "month"))); });
   r.addPure("monthShort", {"month"},
-        [](Engine&, const json::object& a) -> json::value { return text(monthShort(argMonth(a, "month"))); });
+            [](Engine&, const json::object& a) -> json::value { return text(monthShort(argMonth(a, "month"))); });
   r.addPure("formatDate", {"date"},
-        [](Engine&, const json::object& a) -> json::value { return text(formatDate(argDate(a, "date"))); });
-  r.addPure("formatDayMonth", {"date"}, [](Engine&, const json::object& a) -> json::value {
-    return text(formatDayMonth(argDate(a, "date")));
-  });
+            [](Engine&, const json::object& a) -> json::value { return text(formatDate(argDate(a, "date"))); });
+  r.addPure("formatDayMonth", {"date"},
+            [](Engine&, const json::object& a) -> json::value { return text(formatDayMonth(argDate(a, "date"))); });
   r.addPure("inMonthRange", {"month", "start", "end"}, [](Engine&, const json::object& a) -> json::value {
     return inMonthRange(argMonth(a, "month"), argMonth(a, "start"), optMonth(a, "end"));
   });
@@ -108,12 +106,11 @@ void registerDateOps(Registry& r) {
 
 void registerHolidayOps(Registry& r) {
   r.addPure("easterDate", {"year"},
-        [](Engine&, const json::object& a) -> json::value { return text(easterDate(argYear(a))); });
+            [](Engine&, const json::object& a) -> json::value { return text(easterDate(argYear(a))); });
   r.addPure("nationalHolidays", {"year"},
-        [](Engine&, const json::object& a) -> json::value { return texts(nationalHolidays(argYear(a))); });
-  r.addPure("holidaysWithOptional", {"year"}, [](Engine&, const json::object& a) -> json::value {
-    return texts(holidaysWithOptional(argYear(a)));
-  });
+            [](Engine&, const json::object& a) -> json::value { return texts(nationalHolidays(argYear(a))); });
+  r.addPure("holidaysWithOptional", {"year"},
+            [](Engine&, const json::object& a) -> json::value { return texts(holidaysWithOptional(argYear(a))); });
   r.addPure("nthBusinessDay", {"month", "n", "countSaturday"}, [](Engine&, const json::object& a) -> json::value {
     return text(nthBusinessDay(argMonth(a, "month"), argInteger(a, "n", -kMaxCount, kMaxCount),
                                optBool(a, "countSaturday", true)));
@@ -127,7 +124,7 @@ void registerMoneyDateOps(Registry& r) {
   registerDateOps(r);
   registerHolidayOps(r);
   r.addPure("foldText", {"text"},
-        [](Engine&, const json::object& a) -> json::value { return text(foldText(argText(a, "text"))); });
+            [](Engine&, const json::object& a) -> json::value { return text(foldText(argText(a, "text"))); });
 }
 
 }  // namespace lorva::api

@@ -2,12 +2,10 @@
 // (`transaction`, `bill`) are the record or its id; `payable` is a payable as monthPayables answers it
 // (its key is what counts for togglePayable); the document and today are the engine's.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
 #include "engine/api/record_args.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/core/record_shape.h"
 #include "engine/plan/bill_amounts.h"
 #include "engine/plan/card_invoices_payable.h"
@@ -17,6 +15,8 @@
 #include "engine/plan/month_status.h"
 #include "engine/plan/toggle_payable.h"
 #include "engine/plan/validate_data.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -94,9 +94,8 @@ void registerMonthOps(Registry& r) {
     for (const json::value& v : argArray(a, "payables")) given.push_back(payableFromJson(v));
     return toJson(groupCardInvoices(scope.monthPlan(), given, month));
   });
-  r.add("effectiveAmount", {"payable"}, [](Engine&, const json::object& a) -> json::value {
-    return effectiveAmount(payableArg(a));
-  });
+  r.add("effectiveAmount", {"payable"},
+        [](Engine&, const json::object& a) -> json::value { return effectiveAmount(payableArg(a)); });
   r.add("reserveMatches", {}, [](Engine& e, const json::object&) -> json::value {
     PlanScope scope(e);
     std::vector<std::string> ids(scope.monthPlan().reserveMatches().begin(), scope.monthPlan().reserveMatches().end());
@@ -119,9 +118,8 @@ void registerMonthOps(Registry& r) {
   r.add("payableHint", {"payable"}, [](Engine& e, const json::object& a) -> json::value {
     return textOrNull(payableHint(payableArg(a), today(e)));
   });
-  r.add("isBankWatched", {"payable"}, [](Engine& e, const json::object& a) -> json::value {
-    return isBankWatched(e.store().data(), payableArg(a));
-  });
+  r.add("isBankWatched", {"payable"},
+        [](Engine& e, const json::object& a) -> json::value { return isBankWatched(e.store().data(), payableArg(a)); });
   r.add("awaitingBank", {"payable"}, [](Engine& e, const json::object& a) -> json::value {
     return awaitingBank(e.store().data(), payableArg(a), today(e));
   });

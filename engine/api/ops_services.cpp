@@ -1,13 +1,13 @@
 // Operations over the bank and service catalogues and the text matching built on them: service
 // detection, bank mentions, card-payment texts and the linked card a card-invoice bill stands for.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/record_args.h"
 #include "engine/core/banks.h"
 #include "engine/core/services.h"
-#include "engine/runtime/store.h"
 #include "engine/plan/card_text.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 namespace lorva::api {
 namespace {
@@ -18,9 +18,8 @@ json::value orNull(const std::optional<json::object>& o) { return o ? json::valu
 
 void registerServiceOps(Registry& r) {
   r.add("bankCatalogue", {}, [](Engine&, const json::object&) -> json::value { return bankCatalogue(); });
-  r.add("bankOf", {"key"}, [](Engine&, const json::object& a) -> json::value {
-    return bankOf(optText(a, "key").value_or(""));
-  });
+  r.add("bankOf", {"key"},
+        [](Engine&, const json::object& a) -> json::value { return bankOf(optText(a, "key").value_or("")); });
   r.add("serviceCatalogue", {}, [](Engine&, const json::object&) -> json::value { return serviceCatalogue(); });
   r.add("detectService", {"name", "serviceKey"}, [](Engine& e, const json::object& a) -> json::value {
     return orNull(detectService(e.store().data(), argText(a, "name"), optText(a, "serviceKey").value_or("")));
@@ -30,9 +29,8 @@ void registerServiceOps(Registry& r) {
   });
   r.add("isCatalogueService", {"key"},
         [](Engine&, const json::object& a) -> json::value { return isCatalogueService(argText(a, "key")); });
-  r.add("serviceCategory", {"key"}, [](Engine&, const json::object& a) -> json::value {
-    return json::value(serviceCategory(argText(a, "key")));
-  });
+  r.add("serviceCategory", {"key"},
+        [](Engine&, const json::object& a) -> json::value { return json::value(serviceCategory(argText(a, "key"))); });
   r.add("banksMentioned", {"text"}, [](Engine&, const json::object& a) -> json::value {
     json::array keys;
     for (const std::string& key : banksMentioned(argText(a, "text"))) keys.emplace_back(key);

@@ -1,7 +1,7 @@
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/errors.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
 
 namespace lorva::api {

@@ -2,10 +2,10 @@
 // holds them). Those that reach the network or derive keys run off the store thread and take the
 // engine-wide synchronisation lock.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
 #include "engine/sync/compare.h"
 #include "engine/sync/sync_engine.h"
@@ -21,13 +21,14 @@ sync::ResolvedTarget requireTarget(Engine& e) {
 
 json::value normalisedArg(Engine& e, const json::object& a, std::string_view name) {
   const json::value& v = argValue(a, name);
-  if (!json::isPlainObject(v)) throw UserError("O argumento " + std::string(name) + " deve ser um objeto.", std::string(name));
+  if (!json::isPlainObject(v))
+    throw UserError("O argumento " + std::string(name) + " deve ser um objeto.", std::string(name));
   return normaliseDocument(v, e.clock().nowIso());
 }
 
 json::value pullResult(const sync::PullResult& r) {
-  return json::object{{"status", r.status}, {"localAt", r.localAt}, {"remoteAt", r.remoteAt},
-                      {"sha", r.sha},       {"added", r.added}};
+  return json::object{
+      {"status", r.status}, {"localAt", r.localAt}, {"remoteAt", r.remoteAt}, {"sha", r.sha}, {"added", r.added}};
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // keys, so they run off the store thread; the payload operations read the document and the secrets
 // and run on it. Bytes travel as base64 text.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/errors.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
 #include "engine/sync/base64.h"
 #include "engine/sync/envelope.h"
@@ -28,9 +28,8 @@ void registerSyncEnvelopeOps(Registry& r) {
   r.addOffStore("decryptEnvelope", {"envelope", "password"}, [](Engine&, const json::object& a) -> json::value {
     return json::value(sync::decryptEnvelope(argValue(a, "envelope"), argText(a, "password")));
   });
-  r.add("isEnvelope", {"value"}, [](Engine&, const json::object& a) -> json::value {
-    return sync::isEnvelope(argValue(a, "value"));
-  });
+  r.add("isEnvelope", {"value"},
+        [](Engine&, const json::object& a) -> json::value { return sync::isEnvelope(argValue(a, "value")); });
   r.addOffStore("encryptBytes", {"bytes", "password"}, [](Engine&, const json::object& a) -> json::value {
     return json::value(sync::base64Encode(sync::encryptBytes(argBytes(a, "bytes"), argText(a, "password"))));
   });

@@ -1,8 +1,8 @@
 // Operations of the maker's-server conventions. They wait on the network, so they run off the store
 // thread.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
+#include "engine/runtime/engine.h"
 #include "engine/sync/service.h"
 
 namespace lorva::api {
@@ -37,17 +37,18 @@ void registerSyncServiceOps(Registry& r) {
   r.addOffStore("accountRequest", {"path", "body", "method", "authenticated", "require"},
                 [](Engine& e, const json::object& a) -> json::value {
                   return sync::accountRequest(e, argText(a, "path"), optBody(a, "body"),
-                                              optText(a, "method").value_or("POST"),
-                                              optBool(a, "authenticated", false), requiredFields(a));
+                                              optText(a, "method").value_or("POST"), optBool(a, "authenticated", false),
+                                              requiredFields(a));
                 });
   // options: {method, body}; null when the file does not exist.
-  r.addOffStore("accountFileRequest", {"name", "label", "options"}, [](Engine& e, const json::object& a) -> json::value {
-    const json::object& o = json::getObject(a, "options");
-    auto answer = sync::accountFileRequest(e, argText(a, "name"), argText(a, "label"), json::getString(o, "method", "GET"),
-                                           optBody(o, "body"));
-    if (!answer) return nullptr;
-    return json::object{{"status", answer->status}, {"body", std::move(answer->body)}};
-  });
+  r.addOffStore("accountFileRequest", {"name", "label", "options"},
+                [](Engine& e, const json::object& a) -> json::value {
+                  const json::object& o = json::getObject(a, "options");
+                  auto answer = sync::accountFileRequest(e, argText(a, "name"), argText(a, "label"),
+                                                         json::getString(o, "method", "GET"), optBody(o, "body"));
+                  if (!answer) return nullptr;
+                  return json::object{{"status", answer->status}, {"body", std::move(answer->body)}};
+                });
 }
 
 }  // namespace lorva::api

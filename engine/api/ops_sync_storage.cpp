@@ -1,11 +1,11 @@
 // Operations of the storage backends: the current target (without its token or password: those never
 // leave the engine), attachment paths and the repository check.
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
 #include "engine/api/op_groups.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/platform/config.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 #include "engine/sync/github.h"
 #include "engine/sync/service.h"
 #include "engine/sync/storage.h"
@@ -47,15 +47,16 @@ void registerSyncStorageOps(Registry& r) {
   r.addOffStore("switchStorage", {"kind", "githubForm"}, [](Engine& e, const json::object& a) -> json::value {
     std::optional<sync::GithubForm> form;
     if (const json::value* f = json::field(a, "githubForm"); f && json::isPlainObject(*f))
-      form = sync::GithubForm{json::getString(*f, "repo"), json::getString(*f, "token"), json::getString(*f, "password"),
-                              json::getString(*f, "branch"), json::getString(*f, "path")};
+      form =
+          sync::GithubForm{json::getString(*f, "repo"), json::getString(*f, "token"), json::getString(*f, "password"),
+                           json::getString(*f, "branch"), json::getString(*f, "path")};
     return sync::switchStorage(e, argText(a, "kind"), form);
   });
   // Without `oldCopy`, the record kept in settings.account.
   r.addOffStore("deleteOldCopy", {"oldCopy"}, [](Engine& e, const json::object& a) -> json::value {
     json::value record = json::field(a, "oldCopy") ? argValue(a, "oldCopy") : e.onStore([&] {
-      return json::value(json::getObject(json::getObject(json::getObject(e.store().data(), "settings"), "account"),
-                                         "oldCopy"));
+      return json::value(
+          json::getObject(json::getObject(json::getObject(e.store().data(), "settings"), "account"), "oldCopy"));
     });
     if (json::isPlainObject(record) && record.as_object().empty()) record = nullptr;
     sync::deleteOldCopy(e, record);

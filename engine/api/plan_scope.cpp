@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/runtime/engine.h"
 #include "engine/api/record_args.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
 
 namespace lorva::api {
@@ -63,7 +63,7 @@ MonthPlan& PlanScope::monthPlan() & {
     return *privateMonth_;
   }
   CachedBook& cache = engine_.storeCache<CachedBook>();  // never renewed here: book_ must stay alive
-  if (cache.book.get() != book_) {  // another operation's scope renewed the book meanwhile
+  if (cache.book.get() != book_) {                       // another operation's scope renewed the book meanwhile
     if (!privateMonth_) privateMonth_ = std::make_unique<MonthPlan>(*book_);
     return *privateMonth_;
   }

@@ -1,9 +1,9 @@
 #include "engine/api/record_args.h"
 
 #include "engine/api/args.h"
-#include "engine/runtime/engine.h"
-#include "engine/core/find_record.h"
 #include "engine/core/errors.h"
+#include "engine/core/find_record.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
 
 namespace lorva::api {

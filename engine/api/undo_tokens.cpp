@@ -56,14 +56,16 @@ void UndoTokens::undo(const std::string& token) {
   entries_.erase(it);
   std::vector<std::string> collections;
   for (const RecordBefore& r : entry.records)
-    if (std::find(collections.begin(), collections.end(), r.collection) == collections.end()) collections.push_back(r.collection);
+    if (std::find(collections.begin(), collections.end(), r.collection) == collections.end())
+      collections.push_back(r.collection);
   if (entry.dismissedAdded) collections.push_back("dismissedExternal");
   engine_.store().change(collections, false, [&](json::object& doc) {
     for (const RecordBefore& r : entry.records) {
       json::value& listValue = doc[r.collection];
       if (!listValue.is_array()) listValue = json::array();
       json::array& list = listValue.get_array();
-      auto at = std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == r.id; });
+      auto at =
+          std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == r.id; });
       if (r.before.is_null()) {
         if (at != list.end()) list.erase(at);
       } else if (at != list.end()) {
@@ -76,7 +78,9 @@ void UndoTokens::undo(const std::string& token) {
       json::value& d = doc["dismissedExternal"];
       if (d.is_array()) {
         json::array& a = d.get_array();
-        auto at = std::find_if(a.begin(), a.end(), [&](const json::value& v) { return v.is_string() && v.get_string() == *entry.dismissedAdded; });
+        auto at = std::find_if(a.begin(), a.end(), [&](const json::value& v) {
+          return v.is_string() && v.get_string() == *entry.dismissedAdded;
+        });
         if (at != a.end()) a.erase(at);
       }
     }
@@ -113,7 +117,8 @@ void UndoTokens::deleteAttachments(const UndoEntry& entry) {
   if (gone.empty()) return;
   store.change({"attachments"}, true, [&](json::object& doc) {
     json::array& list = doc["attachments"].get_array();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "owner") == owner; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const json::value& v) { return json::getText(v, "owner") == owner; }),
                list.end());
     return true;
   });

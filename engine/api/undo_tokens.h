@@ -34,9 +34,9 @@ struct RecordBefore {
 
 struct UndoEntry {
   std::vector<RecordBefore> records;
-  std::optional<std::string> dismissedAdded;     // an external id the action added to dismissedExternal
-  std::optional<std::string> attachmentOwner;    // "bill:{id}" …: its attachments go once released
-  std::int64_t removedAt = 0;                    // engine clock, ms
+  std::optional<std::string> dismissedAdded;   // an external id the action added to dismissedExternal
+  std::optional<std::string> attachmentOwner;  // "bill:{id}" …: its attachments go once released
+  std::int64_t removedAt = 0;                  // engine clock, ms
 };
 
 inline constexpr std::int64_t kAttachmentGraceMs = 12000;

@@ -94,9 +94,7 @@ const json::object& bankOf(std::string_view key) {
   return banks.back().get_object();
 }
 
-bool isCatalogueBank(std::string_view key) {
-  return key != "generic" && json::getText(bankOf(key), "key") == key;
-}
+bool isCatalogueBank(std::string_view key) { return key != "generic" && json::getText(bankOf(key), "key") == key; }
 
 const std::vector<std::string>& bankAliases(std::string_view key) {
   static const std::map<std::string, std::vector<std::string>, std::less<>> aliases = {

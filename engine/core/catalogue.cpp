@@ -110,11 +110,8 @@ const json::array& categoryCatalogue() {
   static const json::array catalogue = [] {
     json::array out;
     for (const CategoryRow& row : kCategories) {
-      out.push_back(json::object{{"id", row.id},
-                                 {"name", row.name},
-                                 {"icon", row.icon},
-                                 {"color", row.color},
-                                 {"group", row.group}});
+      out.push_back(json::object{
+          {"id", row.id}, {"name", row.name}, {"icon", row.icon}, {"color", row.color}, {"group", row.group}});
     }
     return out;
   }();
@@ -138,9 +135,7 @@ const json::array& expenseKinds() {
   return kinds;
 }
 
-bool isExpenseKind(std::string_view key) {
-  return key == "fixed" || key == "essential" || key == "nonessential";
-}
+bool isExpenseKind(std::string_view key) { return key == "fixed" || key == "essential" || key == "nonessential"; }
 
 const std::vector<std::string>& fixedCategoryIds() {
   static const std::vector<std::string> ids = {"c-moradia",     "c-contas", "c-internet",   "c-educacao",
@@ -152,8 +147,7 @@ const json::array& paymentMethods() {
   static const json::array methods = [] {
     json::array out;
     for (const MethodRow& row : kMethods) {
-      out.push_back(
-          json::object{{"key", row.key}, {"short", row.shortText}, {"label", row.label}, {"need", row.need}});
+      out.push_back(json::object{{"key", row.key}, {"short", row.shortText}, {"label", row.label}, {"need", row.need}});
     }
     return out;
   }();
@@ -181,8 +175,7 @@ const std::vector<std::string>& methodsByUse(std::string_view use) {
   if (use == "income") return income;
   if (use == "bill") return bill;
   if (use == "purchase") return purchase;
-  throw UserError("Uso desconhecido: \"" + std::string(use) + "\". Use expense, income, bill ou purchase.",
-                  "use");
+  throw UserError("Uso desconhecido: \"" + std::string(use) + "\". Use expense, income, bill ou purchase.", "use");
 }
 
 const json::value* findCategory(const json::array& categories, std::string_view id) {
@@ -228,8 +221,7 @@ bool isAutoMethod(std::string_view method) {
   return method == "debito-automatico" || method == "pix-automatico" || method == "credito";
 }
 
-std::string methodLabel(std::string_view method, const json::value* institution,
-                        std::string_view personName) {
+std::string methodLabel(std::string_view method, const json::value* institution, std::string_view personName) {
   bool isCard = institution && json::getString(*institution, "kind") == "card";
   std::string effective = method.empty() && isCard ? "credito" : std::string(method);
   std::string name = institution ? json::getString(*institution, "name") : "";
@@ -240,9 +232,7 @@ std::string methodLabel(std::string_view method, const json::value* institution,
   }
   if (effective.empty()) return name;
   const json::object* known = paymentMethod(effective);
-  auto text = [&](std::string_view field) {
-    return known ? std::string(known->at(field).get_string()) : effective;
-  };
+  auto text = [&](std::string_view field) { return known ? std::string(known->at(field).get_string()) : effective; };
   if (name.empty()) return text("label");
   if (effective == "credito") return name;
   return text("short") + " · " + name;

@@ -125,7 +125,8 @@ std::pair<std::string, int> mostFrequent(const std::vector<HistoryEntry>& corpus
 const json::array& categoryRules() {
   static const json::array rules = [] {
     json::array out;
-    for (const Rule& rule : kRules) out.push_back(json::object{{"pattern", rule.pattern}, {"categoryId", rule.categoryId}});
+    for (const Rule& rule : kRules)
+      out.push_back(json::object{{"pattern", rule.pattern}, {"categoryId", rule.categoryId}});
     return out;
   }();
   return rules;

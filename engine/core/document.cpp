@@ -96,9 +96,9 @@ std::string lowerCase(std::string s) {
 }  // namespace
 
 const std::vector<std::string>& recordCollections() {
-  static const std::vector<std::string> names = {
-      "institutions", "categories", "incomes", "bills",       "purchases",     "transactions",
-      "investments",  "goals",      "debts",   "attachments", "customServices", "dalviChats"};
+  static const std::vector<std::string> names = {"institutions", "categories",   "incomes",        "bills",
+                                                 "purchases",    "transactions", "investments",    "goals",
+                                                 "debts",        "attachments",  "customServices", "dalviChats"};
   return names;
 }
 
@@ -107,14 +107,12 @@ bool isRecordCollection(std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string_view identityField(std::string_view collection) {
-  return collection == "customServices" ? "key" : "id";
-}
+std::string_view identityField(std::string_view collection) { return collection == "customServices" ? "key" : "id"; }
 
 const std::vector<std::string>& deviceLocalSettings() {
-  static const std::vector<std::string> names = {
-      "theme",    "animations", "privacy",    "mobileNav",     "pinHash",       "pinSalt",
-      "pinLength", "biometric", "keepInTray", "launchAtLogin", "notifications", "account"};
+  static const std::vector<std::string> names = {"theme",      "animations",    "privacy",       "mobileNav",
+                                                 "pinHash",    "pinSalt",       "pinLength",     "biometric",
+                                                 "keepInTray", "launchAtLogin", "notifications", "account"};
   return names;
 }
 

@@ -14,7 +14,10 @@ std::string id(std::string_view name) { return "exemplo-" + std::string(name); }
 int dayOf(const std::string& date) { return std::stoi(date.substr(8, 2)); }
 
 json::object institution(std::string_view key, std::string_view name, std::string_view kind, std::string_view brand) {
-  return json::object{{"id", id(key)}, {"name", name}, {"kind", kind}, {"brand", brand},
+  return json::object{{"id", id(key)},
+                      {"name", name},
+                      {"kind", kind},
+                      {"brand", brand},
                       {"color", json::getText(bankOf(brand), "color")}};
 }
 
@@ -28,7 +31,7 @@ json::array institutions() {
   inter["closingDay"] = 20;
   inter["dueDay"] = 27;
   json::object landlord{{"id", id("imobiliaria")}, {"name", "Imobiliária"}, {"kind", "other"},
-                        {"brand", "generic"},      {"color", "#a8743f"},     {"icon", "home"}};
+                        {"brand", "generic"},      {"color", "#a8743f"},    {"icon", "home"}};
   return json::array{nubank,
                      inter,
                      institution("bb", "Conta BB", "bank", "bb"),
@@ -69,10 +72,17 @@ json::array bills(const std::string& m, const std::string& today) {
     if (dateInMonth(m, static_cast<double>(row.day)) < today) paid[m] = m + "-01";
     json::object overrides;
     if (std::string_view(row.key) == "energia") overrides[m] = 236.40;
-    json::object bill{{"id", id(row.key)},         {"name", row.name},  {"amount", row.amount},
-                      {"priceHistory", json::array{}}, {"overrides", std::move(overrides)},
-                      {"recurrence", "monthly"},   {"start", addMonths(m, -6)}, {"dueDay", row.day},
-                      {"categoryId", row.category}, {"service", "none"}, {"method", row.method}};
+    json::object bill{{"id", id(row.key)},
+                      {"name", row.name},
+                      {"amount", row.amount},
+                      {"priceHistory", json::array{}},
+                      {"overrides", std::move(overrides)},
+                      {"recurrence", "monthly"},
+                      {"start", addMonths(m, -6)},
+                      {"dueDay", row.day},
+                      {"categoryId", row.category},
+                      {"service", "none"},
+                      {"method", row.method}};
     if (*row.institution) bill["institutionId"] = id(row.institution);
     if (std::string_view(row.key) == "emprestimo") bill["end"] = addMonths(m, 14);
     bill["paid"] = std::move(paid);
@@ -111,9 +121,15 @@ json::array purchases(const std::string& m, const std::string& today) {
       paid.emplace_back(i);
       paidAt[std::to_string(i)] = addMonthsToDate(firstDue, i);
     }
-    out.push_back(json::object{{"id", id(row.key)},          {"name", row.name},   {"categoryId", row.category},
-                               {"total", row.total},         {"count", row.count}, {"firstDue", firstDue},
-                               {"institutionId", id(row.card)}, {"method", "credito"}, {"paid", std::move(paid)},
+    out.push_back(json::object{{"id", id(row.key)},
+                               {"name", row.name},
+                               {"categoryId", row.category},
+                               {"total", row.total},
+                               {"count", row.count},
+                               {"firstDue", firstDue},
+                               {"institutionId", id(row.card)},
+                               {"method", "credito"},
+                               {"paid", std::move(paid)},
                                {"paidAt", std::move(paidAt)}});
   }
   return out;
@@ -172,11 +188,20 @@ json::array incomes(const std::string& m) {
       {"INSS", 951.63}, {"IRRF", 1720.50}, {"Plano de saúde", 189}, {"Vale-transporte", 220}};
   int n = 0;
   for (const auto& [name, value] : fixed)
-    deductions.push_back(json::object{{"id", id("deducao-" + std::to_string(++n))}, {"name", name}, {"mode", "fixed"}, {"value", value}});
-  return json::array{json::object{{"id", id("salario")},       {"name", "Salário"},        {"institutionId", id("bb")},
-                                  {"gross", 11000},             {"overrides", json::object{}}, {"deductions", std::move(deductions)},
-                                  {"netOverrides", json::object{}}, {"payRule", "fixed"},      {"day", 5},
-                                  {"start", addMonths(m, -12)}, {"received", json::object{}}, {"employment", "clt"}}};
+    deductions.push_back(json::object{
+        {"id", id("deducao-" + std::to_string(++n))}, {"name", name}, {"mode", "fixed"}, {"value", value}});
+  return json::array{json::object{{"id", id("salario")},
+                                  {"name", "Salário"},
+                                  {"institutionId", id("bb")},
+                                  {"gross", 11000},
+                                  {"overrides", json::object{}},
+                                  {"deductions", std::move(deductions)},
+                                  {"netOverrides", json::object{}},
+                                  {"payRule", "fixed"},
+                                  {"day", 5},
+                                  {"start", addMonths(m, -12)},
+                                  {"received", json::object{}},
+                                  {"employment", "clt"}}};
 }
 
 struct InvestmentRow {
@@ -200,11 +225,17 @@ json::array investments(const std::string& m) {
     json::array contributions;
     for (int back = 5; back >= 0; --back) {
       std::string date = dateInMonth(addMonths(m, -back), 6.0);
-      contributions.push_back(json::object{{"id", id(std::string(row.key) + "-" + date)}, {"date", date}, {"amount", row.monthly}});
+      contributions.push_back(
+          json::object{{"id", id(std::string(row.key) + "-" + date)}, {"date", date}, {"amount", row.monthly}});
     }
-    out.push_back(json::object{{"id", id(row.key)},       {"name", row.name},        {"kind", row.kind},
-                               {"color", row.color},      {"balance", row.balance},  {"annualRate", row.rate},
-                               {"monthlyContribution", row.monthly}, {"contributions", std::move(contributions)},
+    out.push_back(json::object{{"id", id(row.key)},
+                               {"name", row.name},
+                               {"kind", row.kind},
+                               {"color", row.color},
+                               {"balance", row.balance},
+                               {"annualRate", row.rate},
+                               {"monthlyContribution", row.monthly},
+                               {"contributions", std::move(contributions)},
                                {"institutionId", id(row.institution)}});
   }
   return out;
@@ -212,21 +243,44 @@ json::array investments(const std::string& m) {
 
 json::array goals(const std::string& m) {
   return json::array{
-      json::object{{"id", id("reserva")}, {"name", "Reserva de emergência"}, {"target", 30000}, {"saved", 12500},
-                   {"icon", "shield"}, {"color", "#7fa58a"}, {"emergency", true}},
-      json::object{{"id", id("chile")}, {"name", "Viagem para o Chile"}, {"target", 9000}, {"saved", 3100},
-                   {"icon", "plane"}, {"color", "#5f8aa0"}, {"deadline", addMonths(m, 9)}},
-      json::object{{"id", id("carro")}, {"name", "Troca de carro"}, {"target", 25000}, {"saved", 4200},
-                   {"icon", "car"}, {"color", "#a8743f"}, {"deadline", addMonths(m, 30)}},
+      json::object{{"id", id("reserva")},
+                   {"name", "Reserva de emergência"},
+                   {"target", 30000},
+                   {"saved", 12500},
+                   {"icon", "shield"},
+                   {"color", "#7fa58a"},
+                   {"emergency", true}},
+      json::object{{"id", id("chile")},
+                   {"name", "Viagem para o Chile"},
+                   {"target", 9000},
+                   {"saved", 3100},
+                   {"icon", "plane"},
+                   {"color", "#5f8aa0"},
+                   {"deadline", addMonths(m, 9)}},
+      json::object{{"id", id("carro")},
+                   {"name", "Troca de carro"},
+                   {"target", 25000},
+                   {"saved", 4200},
+                   {"icon", "car"},
+                   {"color", "#a8743f"},
+                   {"deadline", addMonths(m, 30)}},
   };
 }
 
 json::array debts() {
   return json::array{
-      json::object{{"id", id("emprestimo-pessoal")}, {"name", "Empréstimo pessoal"}, {"balance", 6400},
-                   {"monthlyRate", 2.4}, {"minPayment", 480}, {"institutionId", id("caixa")}},
-      json::object{{"id", id("cheque-especial")}, {"name", "Cheque especial"}, {"balance", 900},
-                   {"monthlyRate", 7.9}, {"minPayment", 120}, {"institutionId", id("bb")}},
+      json::object{{"id", id("emprestimo-pessoal")},
+                   {"name", "Empréstimo pessoal"},
+                   {"balance", 6400},
+                   {"monthlyRate", 2.4},
+                   {"minPayment", 480},
+                   {"institutionId", id("caixa")}},
+      json::object{{"id", id("cheque-especial")},
+                   {"name", "Cheque especial"},
+                   {"balance", 900},
+                   {"monthlyRate", 7.9},
+                   {"minPayment", 120},
+                   {"institutionId", id("bb")}},
   };
 }
 

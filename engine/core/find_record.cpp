@@ -6,7 +6,8 @@ namespace lorva {
 namespace {
 
 template <typename Array>
-auto firstWithId(Array& records, std::string_view collection, std::string_view id) -> decltype(&records[0].get_object()) {
+auto firstWithId(Array& records, std::string_view collection, std::string_view id)
+    -> decltype(&records[0].get_object()) {
   std::string_view field = identityField(collection);
   for (auto& v : records)
     if (v.is_object() && json::getText(v.get_object(), field) == id) return &v.get_object();

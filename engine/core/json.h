@@ -69,7 +69,7 @@ std::string getString(const value& obj, std::string_view key, std::string_view d
 double getNumber(const value& obj, std::string_view key, double def = 0);
 bool getBool(const value& obj, std::string_view key, bool def = false);
 bool hasText(const value& obj, std::string_view key);  // present and a non-empty string
-bool isTrue(const value& obj, std::string_view key);    // present and exactly true
+bool isTrue(const value& obj, std::string_view key);   // present and exactly true
 // The field when it has that type, else an empty value owned by the library.
 const array& getArray(const value& obj, std::string_view key);
 const object& getObject(const value& obj, std::string_view key);

@@ -101,8 +101,7 @@ class Out {
 
 // The surrogate held as WTF-8 at p[i] (ED A0..BF 80..BF), or -1 when the bytes there are anything else.
 int surrogateAt(const unsigned char* p, size_t i, size_t n) {
-  if (i + 2 >= n || p[i] != 0xED || p[i + 1] < 0xA0 || p[i + 1] > 0xBF || p[i + 2] < 0x80 || p[i + 2] > 0xBF)
-    return -1;
+  if (i + 2 >= n || p[i] != 0xED || p[i + 1] < 0xA0 || p[i + 1] > 0xBF || p[i + 2] < 0x80 || p[i + 2] > 0xBF) return -1;
   return static_cast<int>(0xD000 | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
 }
 
@@ -193,7 +192,10 @@ void write(Out& out, const value& v, int indent, int depth) {
     case boost::json::kind::string: writeString(out, v.get_string()); return;
     case boost::json::kind::array: {
       const auto& a = v.get_array();
-      if (a.empty()) { out.put("[]"); return; }
+      if (a.empty()) {
+        out.put("[]");
+        return;
+      }
       out.put('[');
       bool first = true;
       for (const auto& e : a) {
@@ -208,7 +210,10 @@ void write(Out& out, const value& v, int indent, int depth) {
     }
     case boost::json::kind::object: {
       const auto& o = v.get_object();
-      if (o.empty()) { out.put("{}"); return; }
+      if (o.empty()) {
+        out.put("{}");
+        return;
+      }
       out.put('{');
       bool first = true;
       for (const auto& kv : o) {

@@ -27,9 +27,7 @@ Words wordsOf(std::string_view text) {
   return out;
 }
 
-bool oneOf(std::string_view w, Choice choice) {
-  return std::find(choice.begin(), choice.end(), w) != choice.end();
-}
+bool oneOf(std::string_view w, Choice choice) { return std::find(choice.begin(), choice.end(), w) != choice.end(); }
 
 bool hasWord(const Words& words, Choice choice) {
   return std::any_of(words.begin(), words.end(), [&](auto w) { return oneOf(w, choice); });
@@ -40,8 +38,7 @@ bool hasSequence(const Words& words, Choice first, Choice optional, Choice last)
   for (size_t i = 0; i + 1 < words.size(); ++i) {
     if (!oneOf(words[i], first)) continue;
     if (oneOf(words[i + 1], last)) return true;
-    if (optional.size() && oneOf(words[i + 1], optional) && i + 2 < words.size() &&
-        oneOf(words[i + 2], last))
+    if (optional.size() && oneOf(words[i + 1], optional) && i + 2 < words.size() && oneOf(words[i + 2], last))
       return true;
   }
   return false;
@@ -64,8 +61,7 @@ bool mentionsSavingsDestination(const Words& words) {
 }
 
 bool reserveSubstringRepair(json::object& tx) {
-  if (json::hasText(tx, "externalId") || !json::isTrue(tx, "reserve") || json::isTrue(tx, "notReserve"))
-    return false;
+  if (json::hasText(tx, "externalId") || !json::isTrue(tx, "reserve") || json::isTrue(tx, "notReserve")) return false;
   std::string folded = foldText(json::getString(tx, "description"));
   if (!mentionsSavingsDestination(wordsOf(folded)) || isReserveText(folded)) return false;
   json::removeMember(tx, "reserve");
@@ -92,16 +88,14 @@ bool isReserveText(std::string_view folded) {
     if (buy && oneOf(what, {"cdb", "rdb", "lci", "lca"})) return true;
     if (oneOf(what, {"bitcoin", "btc", "ethereum"}) || what.substr(0, 6) == "cripto") return true;
   }
-  if (hasWord(words, {"pix", "ted", "doc", "compra"}) || contains(folded, "boleto") ||
-      contains(folded, "rendimento"))
+  if (hasWord(words, {"pix", "ted", "doc", "compra"}) || contains(folded, "boleto") || contains(folded, "rendimento"))
     return false;
   return hasPair(words, {"dinheiro"}, {"retirado", "reservado", "guardado", "resgatado"}) ||
-         hasWord(words, {"resgate", "aplicacao", "poupanca"}) ||
-         hasPair(words, {"aplicado"}, {"em", "no", "na"}) || contains(folded, "cofrinho") ||
-         contains(folded, "caixinha") || contains(folded, "porquinho") || hasPhrase(words, {"guardar", "dinheiro"}) ||
-         hasPhrase(words, {"reserva", "programada"}) || hasPhrase(words, {"reserva", "de", "emergencia"}) ||
-         hasPair(words, {"investimento"}, {"resgatado", "aplicado", "realizado"}) ||
-         mentionsSavingsDestination(words);
+         hasWord(words, {"resgate", "aplicacao", "poupanca"}) || hasPair(words, {"aplicado"}, {"em", "no", "na"}) ||
+         contains(folded, "cofrinho") || contains(folded, "caixinha") || contains(folded, "porquinho") ||
+         hasPhrase(words, {"guardar", "dinheiro"}) || hasPhrase(words, {"reserva", "programada"}) ||
+         hasPhrase(words, {"reserva", "de", "emergencia"}) ||
+         hasPair(words, {"investimento"}, {"resgatado", "aplicado", "realizado"}) || mentionsSavingsDestination(words);
 }
 
 std::vector<std::string> runLoadRepairs(json::array& transactions, std::vector<std::string> done) {

@@ -138,8 +138,8 @@ double parseMoney(std::string_view text) {
   if (firstDigit == std::string::npos) return 0;
 
   size_t firstDigitInText = s.find_first_of("0123456789");
-  bool negative = (s.size() >= 2 && s.front() == '(' && s.back() == ')') || s.back() == '-' ||
-                  s.find('-') < firstDigitInText;
+  bool negative =
+      (s.size() >= 2 && s.front() == '(' && s.back() == ')') || s.back() == '-' || s.find('-') < firstDigitInText;
 
   size_t lastComma = work.rfind(',');
   size_t lastDot = work.rfind('.');

@@ -29,7 +29,9 @@ const std::array<Rules, 4>& ruleTable() {
   static const std::array<Rules, 4> table = {{
       {"transactions", "lançamento", "o", {{"date", Kind::date, true}}},
       {"purchases", "compra parcelada", "a", {{"firstDue", Kind::date, true}}},
-      {"bills", "conta fixa", "a",
+      {"bills",
+       "conta fixa",
+       "a",
        {{"start", Kind::month, false}, {"end", Kind::month, false}, {"loyaltyFrom", Kind::month, false}}},
       {"incomes", "renda", "a", {{"start", Kind::month, false}, {"end", Kind::month, false}}},
   }};
@@ -67,13 +69,13 @@ RecordProblem problemWith(const Rules& rules, const FieldRule& rule, const json:
   std::string shape = rule.kind == Kind::date ? "uma data no formato AAAA-MM-DD" : "um mês no formato AAAA-MM";
   std::string of = std::string(rules.article == "a" ? "da " : "do ") + std::string(rules.noun);
   std::string head = "O campo \"" + std::string(rule.field) + "\" " + of;
-  return RecordProblem{std::string(rule.field),
-                       isBlank(v) ? head + " é obrigatório: " + shape + "." : head + " deve ser " + shape + " (veio " + shown(*v) + ")."};
+  return RecordProblem{std::string(rule.field), isBlank(v)
+                                                    ? head + " é obrigatório: " + shape + "."
+                                                    : head + " deve ser " + shape + " (veio " + shown(*v) + ")."};
 }
 
 std::optional<RecordProblem> problemOf(const Rules* rules, const json::value& record) {
-  if (!record.is_object())
-    return RecordProblem{"", "O registro deve ser um objeto."};
+  if (!record.is_object()) return RecordProblem{"", "O registro deve ser um objeto."};
   if (!rules) return std::nullopt;
   for (const FieldRule& rule : rules->fields) {
     const json::value* v = record.get_object().if_contains(rule.field);
@@ -121,12 +123,12 @@ std::string describe(const DamagedRecord& d) {
 
 std::vector<DamagedRecord> damagedRecords(const json::value& document) {
   std::vector<DamagedRecord> out;
-  eachDamaged(document, {}, [&](const std::string& collection, std::size_t index, const json::value& record,
-                            RecordProblem problem) {
-    std::string id(json::getText(record, identityField(collection)));
-    out.push_back({collection, index, std::move(id), std::move(problem)});
-    return true;
-  });
+  eachDamaged(document, {},
+              [&](const std::string& collection, std::size_t index, const json::value& record, RecordProblem problem) {
+                std::string id(json::getText(record, identityField(collection)));
+                out.push_back({collection, index, std::move(id), std::move(problem)});
+                return true;
+              });
   return out;
 }
 

@@ -38,7 +38,8 @@ json::value toJson(const DamagedRecord& d);  // {collection, index, id, field, m
 std::string describe(const DamagedRecord& d);
 
 // Every damaged record of the document's record collections, collection by collection in the
-// document's order of collections (recordCollections), each in list order. Collections that are not lists are the document's shape, not a record's (documentShapeProblem).
+// document's order of collections (recordCollections), each in list order. Collections that are not lists are the
+// document's shape, not a record's (documentShapeProblem).
 std::vector<DamagedRecord> damagedRecords(const json::value& document);
 // Whether the document holds a damaged record (stops at the first). Collections named in `skip` are
 // not looked at: a reader that checks them in a pass of its own over their records.

@@ -52,8 +52,8 @@ bool isCatalogueService(std::string_view key) { return catalogueRow(key) != null
 std::string serviceCategory(std::string_view key) {
   if (oneOf(key, {"vivo", "claro", "tim", "nio", "sky", "algar", "brisanet", "desktop", "unifique"}))
     return "c-internet";
-  if (oneOf(key, {"enel", "cemig", "copel", "light", "neoenergia", "cpfl", "equatorial", "celesc", "sabesp",
-                  "copasa", "sanepar", "aguasdorio", "embasa", "compesa", "caesb", "comgas", "naturgy", "porto"}))
+  if (oneOf(key, {"enel", "cemig", "copel", "light", "neoenergia", "cpfl", "equatorial", "celesc", "sabesp", "copasa",
+                  "sanepar", "aguasdorio", "embasa", "compesa", "caesb", "comgas", "naturgy", "porto"}))
     return "c-contas";
   if (oneOf(key, {"unimed", "amil", "sulamerica", "bradescosaude", "hapvida", "smartfit", "bluefit", "bodytech",
                   "wellhub", "totalpass"}))
@@ -68,8 +68,8 @@ ServiceMatcher::ServiceMatcher(const json::array& customServices) {
     // The name may come from another device: it is matched as plain text, never as a pattern.
     std::string folded = trimText(foldText(json::getText(record, "name")));
     if (!folded.empty())
-      custom.pattern = std::make_unique<JsRegex>(
-          "(?<![\\p{L}\\p{N}])" + JsRegex::escape(folded) + "(?![\\p{L}\\p{N}])", true);
+      custom.pattern =
+          std::make_unique<JsRegex>("(?<![\\p{L}\\p{N}])" + JsRegex::escape(folded) + "(?![\\p{L}\\p{N}])", true);
     customs_.push_back(std::move(custom));
   }
 }

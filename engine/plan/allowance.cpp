@@ -70,9 +70,11 @@ const std::vector<const TxFacts*>& unmatchedFacts(MonthPlan& plan) {
 
 // The plan's month balance without some of its transactions. Only totals are read from such a plan:
 // card figures still come from the shared book (see MonthPlan's variant constructor).
-double balanceWithout(MonthPlan& plan, const std::unordered_set<const json::object*>& leftOut, const std::string& month) {
+double balanceWithout(MonthPlan& plan, const std::unordered_set<const json::object*>& leftOut,
+                      const std::string& month) {
   if (leftOut.empty()) return plan.summary(month).balance;
-  MonthPlan without(plan, std::make_unique<TransactionIndex>(plan.transactions(), std::unordered_set<const json::object*>{}, leftOut));
+  MonthPlan without(plan, std::make_unique<TransactionIndex>(plan.transactions(),
+                                                             std::unordered_set<const json::object*>{}, leftOut));
   return without.summary(month).balance;
 }
 
@@ -115,7 +117,8 @@ MonthPlan& countedPlan(MonthPlan& plan) {
     for (const TxFacts* tx : unmatchedFacts(plan)) counted.insert(tx->record);
     if (!counted.empty())
       memo.counted = std::make_unique<MonthPlan>(
-          plan, std::make_unique<TransactionIndex>(plan.transactions(), counted, std::unordered_set<const json::object*>{}));
+          plan,
+          std::make_unique<TransactionIndex>(plan.transactions(), counted, std::unordered_set<const json::object*>{}));
     memo.countedDone = true;
   }
   return memo.counted ? *memo.counted : plan;
@@ -276,32 +279,29 @@ std::string segmentsText(const Segments& s) {
   std::string out;
   for (const json::value& part : s) {
     if (!part.is_object()) continue;
-    if (const json::value* m = part.get_object().if_contains("m")) out += formatMoney(m->is_number() ? m->to_number<double>() : 0);
+    if (const json::value* m = part.get_object().if_contains("m"))
+      out += formatMoney(m->is_number() ? m->to_number<double>() : 0);
     else out += json::getText(part, "t");
   }
   return out;
 }
 
 json::value toJson(const AllowanceMessage& m) {
-  return json::object{{"title", segmentsText(m.title)},
-                      {"body", segmentsText(m.body)},
-                      {"titleParts", m.title},
-                      {"bodyParts", m.body}};
+  return json::object{
+      {"title", segmentsText(m.title)}, {"body", segmentsText(m.body)}, {"titleParts", m.title}, {"bodyParts", m.body}};
 }
 
 Segments shortfallText(const Shortfall& s, std::string_view today) {
   std::string suffix = s.arrives ? ": o dinheiro que falta receber só entra em " + formatDayMonth(*s.arrives) : "";
   if (s.names.empty())
     return Segments{text("Suas contas estão "), money(s.missing), text(" no negativo" + suffix + ".")};
-  std::string names = s.names.size() <= 2
-                          ? (s.names.size() == 1 ? s.names[0] : s.names[0] + " e " + s.names[1])
-                          : s.names[0] + " e mais " + std::to_string(s.names.size() - 1) + " contas";
+  std::string names = s.names.size() <= 2 ? (s.names.size() == 1 ? s.names[0] : s.names[0] + " e " + s.names[1])
+                                          : s.names[0] + " e mais " + std::to_string(s.names.size() - 1) + " contas";
   std::string opening;
   if (s.until > s.date)
     opening = (s.date <= today ? std::string("De hoje") : "De " + formatDayMonth(s.date)) + " até " +
               formatDayMonth(s.until) + " faltam ";
-  else
-    opening = (s.date <= today ? std::string("Hoje") : "Em " + formatDayMonth(s.date)) + " faltam ";
+  else opening = (s.date <= today ? std::string("Hoje") : "Em " + formatDayMonth(s.date)) + " faltam ";
   return Segments{text(opening), money(s.missing), text(" para pagar " + names + suffix + ".")};
 }
 
@@ -353,8 +353,13 @@ AllowanceMessage allowanceMessage(const Allowance& a, bool shortForm) {
     m.title = {text("Você passou do valor de hoje")};
     if (shortForm) m.body = {text(tap)};
     else
-      m.body = {text("Hoje já foram "), money(a.spentToday), text(", "), money(-a.left), text(" acima de "),
-                money(a.daily), text(". Os próximos dias ficam com menos.")};
+      m.body = {text("Hoje já foram "),
+                money(a.spentToday),
+                text(", "),
+                money(-a.left),
+                text(" acima de "),
+                money(a.daily),
+                text(". Os próximos dias ficam com menos.")};
   } else if (a.spentToday > 0) {
     if (shortForm) m.title = {text("Quanto ainda dá para gastar hoje")};
     else if (a.left <= 0) m.title = {text("Você já usou o valor de hoje")};
@@ -373,7 +378,8 @@ AllowanceMessage allowanceMessage(const Allowance& a, bool shortForm) {
 }
 
 json::value toJson(const CategoryLimit& c) {
-  return json::object{{"category", c.category}, {"limit", c.limit}, {"spent", c.spent}, {"ratio", c.ratio}, {"level", c.level}};
+  return json::object{
+      {"category", c.category}, {"limit", c.limit}, {"spent", c.spent}, {"ratio", c.ratio}, {"level", c.level}};
 }
 
 std::vector<CategoryLimit> categoryLimitStatus(MonthPlan& plan, std::string_view monthArg) {
@@ -385,7 +391,8 @@ std::vector<CategoryLimit> categoryLimitStatus(MonthPlan& plan, std::string_view
   for (const Payable& p : plan.payables(month))
     if (!p.reminder && !p.envelope && (p.paid || p.dueDate <= today)) spent[p.categoryId] += p.amount;
   for (const TxFacts* tx : plan.transactions().inMonth(month))
-    if (!tx->has(TxFlag::transfer) && countsAsExpense(*tx, plan.liveLinks(), today)) spent[std::string(tx->categoryId)] += tx->amount;
+    if (!tx->has(TxFlag::transfer) && countsAsExpense(*tx, plan.liveLinks(), today))
+      spent[std::string(tx->categoryId)] += tx->amount;
   const json::array& categories = json::getArray(document, "categories");
   std::vector<CategoryLimit> out;
   const json::value& limits = setting(document, "categoryLimits");
@@ -402,7 +409,8 @@ std::vector<CategoryLimit> categoryLimitStatus(MonthPlan& plan, std::string_view
     c.level = reaches(c.ratio, 1) ? "over" : reaches(c.ratio, 0.8) ? "near" : "ok";
     out.push_back(std::move(c));
   }
-  std::stable_sort(out.begin(), out.end(), [](const CategoryLimit& x, const CategoryLimit& y) { return x.ratio > y.ratio; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const CategoryLimit& x, const CategoryLimit& y) { return x.ratio > y.ratio; });
   return out;
 }
 

@@ -50,8 +50,10 @@ struct Marked {
 class Window {
  public:
   Window(const json::value& account, std::string_view today)
-      : since_(dayPart(json::getText(account, "manualBalanceAt"))), today_(today),
-        sinceKey_(dateKey(since_)), todayKey_(dateKey(today)) {
+      : since_(dayPart(json::getText(account, "manualBalanceAt"))),
+        today_(today),
+        sinceKey_(dateKey(since_)),
+        todayKey_(dateKey(today)) {
     for (const json::value& v : json::getArray(account, "manualBalanceSeen"))
       if (v.is_string()) seen_.insert(std::string(v.get_string()));
   }
@@ -134,12 +136,14 @@ std::vector<Marked> markedPayments(MonthPlan& plan, const json::value& account, 
 bool balanceIsFresh(const json::value& document, const json::value& account, std::string_view today) {
   const json::value* balance = json::field(account, "balance");
   if (!json::hasText(account, "externalId") || !balance || !json::isNumber(*balance)) return false;
-  std::string_view at = dayPart(json::getText(account, "balanceAt")), synced = dayPart(json::getText(account, "syncedAt"));
+  std::string_view at = dayPart(json::getText(account, "balanceAt")),
+                   synced = dayPart(json::getText(account, "syncedAt"));
   if (!withinWeek(std::max(at, synced), today)) return false;
   std::string_view itemId = json::getText(account, "itemId");
   // A named reference: a conditional between the field and a temporary would copy the settings into a
   // temporary that dies before the loop runs.
-  const json::array& connections = json::getArray(json::getObject(json::getObject(document, "settings"), "openFinance"), "items");
+  const json::array& connections =
+      json::getArray(json::getObject(json::getObject(document, "settings"), "openFinance"), "items");
   for (const json::value& connection : connections) {
     if (itemId.empty() || json::getText(connection, "id") != itemId) continue;
     std::string_view updated = json::getText(connection, "bankUpdatedAt");
@@ -216,8 +220,8 @@ double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
       else if (tx->isExpense()) delta -= tx->amount;
     }
     bool recent = tx->dayKey && earliestKey ? tx->dayKey >= earliestKey : dayPart(tx->date) >= earliest;
-    if (recent && tx->settles.empty() && tx->receives.empty() &&
-        !tx->isTrue(TxFlag::transfer) && !tx->isTrue(TxFlag::reversal) && !tx->isTrue(TxFlag::reserve))
+    if (recent && tx->settles.empty() && tx->receives.empty() && !tx->isTrue(TxFlag::transfer) &&
+        !tx->isTrue(TxFlag::reversal) && !tx->isTrue(TxFlag::reserve))
       unlinked.push_back(tx);
   }
   std::vector<bool> used(unlinked.size(), false);
@@ -230,7 +234,8 @@ double computeManualBalanceDelta(MonthPlan& plan, const json::value& account) {
       const TxFacts& tx = *unlinked[i];
       std::string_view date = dayPart(tx.date);
       if (used[i] || !isDateText(date) || tx.isIncome() != m.income ||
-          tx.isTrue(TxFlag::cardPayment) != m.cardPayment || std::abs(tx.amount - m.amount) > std::max(0.5, m.amount * 0.02))
+          tx.isTrue(TxFlag::cardPayment) != m.cardPayment ||
+          std::abs(tx.amount - m.amount) > std::max(0.5, m.amount * 0.02))
         continue;
       int days = std::abs(daysBetween(date, m.date));
       if (days <= 10 && (best < 0 || days < bestDays)) best = static_cast<int>(i), bestDays = days;

@@ -104,8 +104,8 @@ std::optional<CardCycle> cardCycleOf(const json::object& card) {
     cycle.closeDay = commonDay(closeDays, closeDays[0]);
     cycle.dueDay = commonDay(dueDays, dueDays[0]);
     const BankBill& latest = cycle.bills.back();
-    cycle.offset = std::max(0, monthsBetween(cycleMonth(latest.closeDate, cycle.closeDay),
-                                             cycleMonth(latest.dueDate, cycle.dueDay)));
+    cycle.offset = std::max(
+        0, monthsBetween(cycleMonth(latest.closeDate, cycle.closeDay), cycleMonth(latest.dueDate, cycle.dueDay)));
     return cycle;
   }
   if (cycle.next) {
@@ -125,10 +125,9 @@ std::optional<CardCycle> cardCycleOf(const json::object& card) {
 json::value cycleToJson(const CardCycle& cycle) {
   json::array bills;
   for (const BankBill& b : cycle.bills) bills.emplace_back(b.record);
-  json::object out{{"closeDay", cycle.closeDay}, {"dueDay", cycle.dueDay}, {"offset", cycle.offset},
-                   {"bills", std::move(bills)}};
-  if (cycle.next)
-    out["next"] = json::object{{"closeDate", cycle.next->closeDate}, {"dueDate", cycle.next->dueDate}};
+  json::object out{
+      {"closeDay", cycle.closeDay}, {"dueDay", cycle.dueDay}, {"offset", cycle.offset}, {"bills", std::move(bills)}};
+  if (cycle.next) out["next"] = json::object{{"closeDate", cycle.next->closeDate}, {"dueDate", cycle.next->dueDate}};
   return out;
 }
 

@@ -19,9 +19,9 @@ struct BankBill {
   std::string dueDate;
   std::string closeDate;
   double total = 0;
-  bool zeroMinimum = false;     // `minimum` is present and exactly 0
-  double paid = 0;              // `paid`, 0 when absent
-  bool listsPayments = false;   // it carries a `payments` list
+  bool zeroMinimum = false;    // `minimum` is present and exactly 0
+  double paid = 0;             // `paid`, 0 when absent
+  bool listsPayments = false;  // it carries a `payments` list
 };
 
 // The statement the bank announces as current, when it is newer than every reported invoice.
@@ -33,8 +33,8 @@ struct AnnouncedStatement {
 struct CardCycle {
   int closeDay = 0;
   int dueDay = 0;
-  int offset = 0;                 // months from the closing month to the due month
-  std::vector<BankBill> bills;    // by close date, ascending
+  int offset = 0;               // months from the closing month to the due month
+  std::vector<BankBill> bills;  // by close date, ascending
   std::optional<AnnouncedStatement> next;
 };
 

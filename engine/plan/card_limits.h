@@ -14,7 +14,7 @@ namespace lorva {
 struct LimitGroup {
   std::string key;  // the shared limitGroup, or the card's id
   std::vector<std::string> cards;
-  double limit = 0;  // the largest member limit, at least 0
+  double limit = 0;                 // the largest member limit, at least 0
   std::optional<double> available;  // the smallest member `available`, when any reports one
 };
 json::value toJson(const LimitGroup& g);

@@ -46,8 +46,7 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
 
   // A manual card with a closing day has a statement window; its days are read as the cycle reads them,
   // so a charge lands in the invoice invoiceDueForDate names.
-  const CardCycle* cycle =
-      !book.isLinked(*card) && cardDays(*card).closing > 0 ? book.cycle(*card) : nullptr;
+  const CardCycle* cycle = !book.isLinked(*card) && cardDays(*card).closing > 0 ? book.cycle(*card) : nullptr;
   std::string after, upTo;
   if (cycle) {
     upTo = closeOfMonth(*cycle, month);
@@ -78,10 +77,8 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
     double since = 0;
     for (const TxFacts* t : plan.cardTransactions(*card)) {
       if (t->date <= *lastClose) continue;
-      if (t->isExpense() && !isNeutral(*t) && !isFuturePending(*t, today))
-        since += t->amount;
-      else if (countsAsIncome(*t, live, today))
-        since -= t->amount;
+      if (t->isExpense() && !isNeutral(*t) && !isFuturePending(*t, today)) since += t->amount;
+      else if (countsAsIncome(*t, live, today)) since -= t->amount;
     }
     s.used = roundCents(s.committed + since);
   } else {
@@ -91,9 +88,12 @@ CardMonthSummary cardMonthSummary(MonthPlan& plan, std::string_view cardId, std:
 }
 
 json::value toJson(const CardMonthSummary& s) {
-  return json::object{{"committed", s.committed},     {"invoice", s.invoice},
-                      {"invoiceInstallments", s.invoiceInstallments}, {"invoiceTx", s.invoiceTx},
-                      {"invoiceBills", s.invoiceBills}, {"credits", s.credits},
+  return json::object{{"committed", s.committed},
+                      {"invoice", s.invoice},
+                      {"invoiceInstallments", s.invoiceInstallments},
+                      {"invoiceTx", s.invoiceTx},
+                      {"invoiceBills", s.invoiceBills},
+                      {"credits", s.credits},
                       {"used", s.used}};
 }
 

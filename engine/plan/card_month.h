@@ -10,8 +10,7 @@
 namespace lorva {
 
 struct CardMonthSummary {
-  double committed = 0, invoice = 0, invoiceInstallments = 0, invoiceTx = 0, invoiceBills = 0, credits = 0,
-         used = 0;
+  double committed = 0, invoice = 0, invoiceInstallments = 0, invoiceTx = 0, invoiceBills = 0, credits = 0, used = 0;
 };
 json::value toJson(const CardMonthSummary& s);
 

@@ -47,18 +47,17 @@ std::string collapseSpaces(std::string_view text) {
 }
 
 const std::set<std::string, std::less<>>& cardWords() {
-  static const std::set<std::string, std::less<>> words = {"cartao", "credito", "de",   "do",   "da",
-                                                           "fatura", "card",    "visa", "master", "mastercard",
-                                                           "elo",    "amex",    "black", "gold", "platinum"};
+  static const std::set<std::string, std::less<>> words = {"cartao", "credito", "de",    "do",     "da",
+                                                           "fatura", "card",    "visa",  "master", "mastercard",
+                                                           "elo",    "amex",    "black", "gold",   "platinum"};
   return words;
 }
 
 const std::set<std::string, std::less<>>& genericWords() {
   static const std::set<std::string, std::less<>> words = {
-      "mensal",   "principal", "conta",     "pagamento", "meu",       "minha",       "pessoal",  "titular",
-      "adicional", "virtual",  "internacional", "nacional", "debito", "banco",       "infinite", "signature",
-      "nanquim",  "ultravioleta", "grafite", "final",    "pf",        "pj",          "fisica",   "juridica",
-      "empresa"};
+      "mensal",  "principal",     "conta",    "pagamento", "meu",    "minha",    "pessoal",   "titular", "adicional",
+      "virtual", "internacional", "nacional", "debito",    "banco",  "infinite", "signature", "nanquim", "ultravioleta",
+      "grafite", "final",         "pf",       "pj",        "fisica", "juridica", "empresa"};
   return words;
 }
 
@@ -83,9 +82,8 @@ std::vector<std::string> banksMentioned(std::string_view text) {
   std::string padded = wordsPadded(text);
   std::vector<std::string> keys;
   for (const auto& [key, names] : bankPhrases()) {
-    bool named = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
-      return padded.find(n) != std::string::npos;
-    });
+    bool named = std::any_of(names.begin(), names.end(),
+                             [&](const std::string& n) { return padded.find(n) != std::string::npos; });
     if (named) keys.push_back(key);
   }
   return keys;
@@ -98,8 +96,7 @@ bool isCardPaymentText(const json::value& transaction) {
       true);
   static const JsRegex cardPayment(R"(\bp(a?g)?to\.? ?(do |de )?cartao\b)", true);
   static const JsRegex debitWord(R"(\bdeb)", true);
-  static const JsRegex creditBrand(R"(\b(ourocard|visa|master|mastercard|elo|amex|hipercard|diners|credito)\b)",
-                                   true);
+  static const JsRegex creditBrand(R"(\b(ourocard|visa|master|mastercard|elo|amex|hipercard|diners|credito)\b)", true);
   std::string_view description = json::getText(transaction, "description");
   std::string text = collapseSpaces(foldText(description));
   if (invoicePayment.test(text)) return true;
@@ -154,7 +151,9 @@ const json::object* CardForBill::operator()(const json::object& bill) const {
     return nullptr;
   }
   std::vector<std::string> nameWords = descriptionWords(name);
-  auto inName = [&](const std::string& w) { return std::find(nameWords.begin(), nameWords.end(), w) != nameWords.end(); };
+  auto inName = [&](const std::string& w) {
+    return std::find(nameWords.begin(), nameWords.end(), w) != nameWords.end();
+  };
   for (const Linked& l : linked_) {
     if (l.brand != "generic") continue;
     std::vector<std::string> own;
@@ -172,8 +171,7 @@ const json::object* CardForBill::operator()(const json::object& bill) const {
     for (std::string& w : descriptionWords(alias)) brandWords.insert(std::move(w));
   }
   bool significant = std::any_of(nameWords.begin(), nameWords.end(), [&](const std::string& w) {
-    return w.size() >= 2 && !allDigits(w) && !cardWords().count(w) && !genericWords().count(w) &&
-           !brandWords.count(w);
+    return w.size() >= 2 && !allDigits(w) && !cardWords().count(w) && !genericWords().count(w) && !brandWords.count(w);
   });
   if (significant) return nullptr;
   for (const Linked& l : linked_) {

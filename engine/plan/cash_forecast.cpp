@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/dates.h"
@@ -44,8 +44,8 @@ bool hasWord(const std::vector<std::string>& words, std::string_view w) {
 // A card's words that can name it in a bill: not its brand tier, network or the word for invoice.
 std::vector<std::string> significantCardWords(const json::value& card) {
   static const std::set<std::string, std::less<>> kCommon = {
-      "platinum", "gold",   "black", "infinite", "grafite", "visa",  "mastercard", "master",        "elo",
-      "amex",     "card",   "cartao", "credito", "fatura",  "final", "internacional", "nacional"};
+      "platinum", "gold", "black",  "infinite", "grafite", "visa",  "mastercard",    "master",  "elo",
+      "amex",     "card", "cartao", "credito",  "fatura",  "final", "internacional", "nacional"};
   std::vector<std::string> out;
   for (std::string& w : wordsOf(cardShortName(card)))
     if (w.size() > 1 && !std::all_of(w.begin(), w.end(), ::isdigit) && !kCommon.count(w)) out.push_back(std::move(w));
@@ -54,8 +54,7 @@ std::vector<std::string> significantCardWords(const json::value& card) {
 
 // The manual card a card-invoice bill stands for: the bill's own institution, else the card whose
 // significant words all appear in the bill's name (the one with most words, only when strictly ahead).
-const json::object* cardStoodFor(const json::object& bill,
-                                 const std::vector<const json::object*>& manualCards) {
+const json::object* cardStoodFor(const json::object& bill, const std::vector<const json::object*>& manualCards) {
   for (const json::object* card : manualCards)
     if (json::getText(*card, "id") == json::getText(bill, "institutionId")) return card;
   std::vector<std::string> billWords = wordsOf(json::getText(bill, "name"));
@@ -137,8 +136,7 @@ std::vector<CashItem> scheduledPayments(MonthPlan& plan, std::string_view month)
   std::unordered_set<const json::object*> paysLinkedCard;
   for (const json::value& inst : json::getArray(doc, "institutions"))
     if (inst.is_object() && json::getText(inst, "kind") == "card" && plan.book().isLinked(inst.get_object()))
-      for (const json::object* tx : plan.book().cardPayments(inst.get_object()))
-        paysLinkedCard.insert(tx);
+      for (const json::object* tx : plan.book().cardPayments(inst.get_object())) paysLinkedCard.insert(tx);
   std::vector<CashItem> out;
   for (const TxFacts* tx : plan.transactions().inMonth(month)) {
     if (!tx->isExpense() || !tx->isTrue(TxFlag::pending) || tx->date <= plan.today() || tx->isTrue(TxFlag::gone))
@@ -149,7 +147,8 @@ std::vector<CashItem> scheduledPayments(MonthPlan& plan, std::string_view month)
     if (inst && json::getText(*inst, "kind") == "card") continue;
     bool attributed = cardPayment && paysLinkedCard.count(tx->record);
     bool settles = !tx->settles.empty() && plan.liveLinks()(tx->settles);
-    out.push_back({std::string(tx->date), std::string(tx->description), roundCents(tx->amount), true, settles || attributed});
+    out.push_back(
+        {std::string(tx->date), std::string(tx->description), roundCents(tx->amount), true, settles || attributed});
   }
   return out;
 }
@@ -328,7 +327,8 @@ double scheduledTotal(MonthPlan& plan, std::string_view month) {
 }
 
 json::value toJson(const CashForecast& f) {
-  return json::object{{"cash", f.cash}, {"due", f.due}, {"overdue", f.overdue}, {"incoming", f.incoming}, {"end", f.end}};
+  return json::object{
+      {"cash", f.cash}, {"due", f.due}, {"overdue", f.overdue}, {"incoming", f.incoming}, {"end", f.end}};
 }
 
 std::optional<CashForecast> cashForecast(MonthPlan& plan, std::string_view month) {

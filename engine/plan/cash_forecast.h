@@ -62,7 +62,7 @@ struct Shortfall {
   std::string date;   // when the money first runs out
   std::string until;  // the deepest point
   double missing = 0;
-  std::vector<std::string> names;  // the payments that cannot be covered (never an income)
+  std::vector<std::string> names;      // the payments that cannot be covered (never an income)
   std::optional<std::string> arrives;  // the next income that brings money after it ran out
 };
 json::value toJson(const Shortfall& s);

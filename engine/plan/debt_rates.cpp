@@ -10,10 +10,8 @@ double rateFromPayment(double pv, double pmt, double n) {
   double low = 0, high = 1;
   for (int round = 0; round < 100; ++round) {
     double mid = (low + high) / 2;
-    if (pmt * (1 - std::pow(1 + mid, -n)) / mid > pv)
-      low = mid;
-    else
-      high = mid;
+    if (pmt * (1 - std::pow(1 + mid, -n)) / mid > pv) low = mid;
+    else high = mid;
   }
   return (low + high) / 2;
 }
@@ -24,8 +22,8 @@ double presentValue(double pmt, double rate, double n) {
 }
 
 json::value impliedPlanToJson(const ImpliedPlan& plan) {
-  json::object out{{"left", plan.left}, {"payment", plan.payment}, {"rate", plan.rate},
-                   {"includesInterest", plan.includesInterest}};
+  json::object out{
+      {"left", plan.left}, {"payment", plan.payment}, {"rate", plan.rate}, {"includesInterest", plan.includesInterest}};
   out["interestLeft"] = plan.interestLeft ? json::value(*plan.interestLeft) : json::value(nullptr);
   return out;
 }

@@ -74,7 +74,8 @@ double linkedCardDebt(const json::value& document) {
     if (json::getText(inst, "kind") != "card" || !json::hasText(inst, "externalId")) continue;
     const json::value* balance = json::field(inst, "balance");
     if (!balance || !json::isNumber(*balance) || !(json::toNumber(*balance) > 0)) continue;
-    std::string group(json::hasText(inst, "limitGroup") ? json::getText(inst, "limitGroup") : json::getText(inst, "id"));
+    std::string group(json::hasText(inst, "limitGroup") ? json::getText(inst, "limitGroup")
+                                                        : json::getText(inst, "id"));
     double& kept = largest[group];
     kept = std::max(kept, json::toNumber(*balance));
   }

@@ -98,7 +98,8 @@ bool isReceived(const json::value& income, std::string_view month) {
   return v->is_bool() ? v->get_bool() : !v->is_null();
 }
 
-IncomeTransactions extraIncomeTransactions(const json::value& document, std::string_view month, std::string_view today) {
+IncomeTransactions extraIncomeTransactions(const json::value& document, std::string_view month,
+                                           std::string_view today) {
   IncomeTransactions out;
   for (const json::value& tx : json::getArray(document, "transactions")) {
     if (tx.is_object() && monthOf(json::getText(tx, "date")) == month && countsAsIncome(document, tx, today))

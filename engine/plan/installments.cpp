@@ -84,9 +84,7 @@ std::string installmentDueDate(const json::object& purchase, int i, PlanBook& bo
   return book.installmentDueDate(purchase, i);
 }
 
-bool hasStatementLinks(const json::object& purchase, PlanBook& book) {
-  return book.hasStatementLinks(purchase);
-}
+bool hasStatementLinks(const json::object& purchase, PlanBook& book) { return book.hasStatementLinks(purchase); }
 
 json::value progressToJson(const PurchaseProgress& p) {
   json::object out{{"paidCount", p.paidCount}, {"remaining", p.remaining}};

@@ -136,7 +136,8 @@ void PlanBook::estimateUnreported(const json::object& card, InvoiceFigures& f, d
   const CardCycle& cycle = *this->cycle(card);
   const BankBill* latest = cycle.bills.empty() ? nullptr : &cycle.bills.back();
   std::string previous = previousDue(cycle, f.due, 1);
-  bool listsPayments = std::any_of(cycle.bills.begin(), cycle.bills.end(), [](const BankBill& b) { return b.listsPayments; });
+  bool listsPayments =
+      std::any_of(cycle.bills.begin(), cycle.bills.end(), [](const BankBill& b) { return b.listsPayments; });
   double prepaid = 0, back = 0;
   if (latest) {
     double overpaid;

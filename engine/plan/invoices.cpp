@@ -109,17 +109,27 @@ std::optional<json::value> invoiceSummary(MonthPlan& plan, const json::object& c
     left = linked ? (f->bank || f->prepaid > 0 ? f->net : f->gross)
                   : std::max(0.0, roundCents(unpaidInstallments + f->spend));
   }
-  return json::value(json::object{{"due", f->due}, {"figures", figuresToJson(*f)}, {"installments", f->installmentsSum},
-                                   {"spend", f->spend}, {"total", total}, {"amount", amount}, {"left", left},
-                                   {"paid", paid}});
+  return json::value(json::object{{"due", f->due},
+                                  {"figures", figuresToJson(*f)},
+                                  {"installments", f->installmentsSum},
+                                  {"spend", f->spend},
+                                  {"total", total},
+                                  {"amount", amount},
+                                  {"left", left},
+                                  {"paid", paid}});
 }
 
 json::value cardStatement(PlanBook& book, const json::object& card) {
   json::object out{{"open", nullptr}, {"closed", nullptr}};
   if (std::optional<std::string> open = book.openDue(card)) {
     if (const InvoiceFigures* f = book.figures(card, *open)) {
-      out["open"] = json::object{{"start", f->start}, {"close", f->close}, {"due", f->due}, {"total", f->net},
-                                 {"gross", f->gross}, {"prepaid", f->prepaid}, {"items", recordsOf(f->txs)},
+      out["open"] = json::object{{"start", f->start},
+                                 {"close", f->close},
+                                 {"due", f->due},
+                                 {"total", f->net},
+                                 {"gross", f->gross},
+                                 {"prepaid", f->prepaid},
+                                 {"items", recordsOf(f->txs)},
                                  {"installments", f->installments.size()}};
     }
   }

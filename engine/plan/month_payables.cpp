@@ -7,8 +7,8 @@
 #include "engine/core/catalogue.h"
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
-#include "engine/plan/card_cycle.h"
 #include "engine/plan/bill_amounts.h"
+#include "engine/plan/card_cycle.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/savings_moves.h"
 
@@ -79,7 +79,8 @@ void addBill(MonthPlan& plan, const json::value& bill, std::string_view month, s
     if (count > 1) {
       p.progress = std::to_string(n) + "ª de " + std::to_string(count) + " no mês";
     } else if (!once && !end.empty() && !start.empty()) {
-      p.progress = std::to_string(monthsBetween(start, month) + 1) + "/" + std::to_string(monthsBetween(start, end) + 1);
+      p.progress =
+          std::to_string(monthsBetween(start, month) + 1) + "/" + std::to_string(monthsBetween(start, end) + 1);
     }
     out.push_back(std::move(p));
   }

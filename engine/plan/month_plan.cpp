@@ -34,7 +34,10 @@ struct MonthPlan::Cache {
 MonthPlan::MonthPlan(PlanBook& book)
     : book_(book), links_(std::make_shared<Links>()), cache_(std::make_unique<Cache>()) {}
 MonthPlan::MonthPlan(MonthPlan& parent, std::unique_ptr<const TransactionIndex> transactions)
-    : book_(parent.book_), variant_(std::move(transactions)), links_(parent.links_), cache_(std::make_unique<Cache>()) {}
+    : book_(parent.book_),
+      variant_(std::move(transactions)),
+      links_(parent.links_),
+      cache_(std::make_unique<Cache>()) {}
 MonthPlan::~MonthPlan() = default;
 
 const TransactionIndex& MonthPlan::transactions() { return variant_ ? *variant_ : book_.transactions(); }

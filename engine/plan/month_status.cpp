@@ -90,7 +90,8 @@ std::optional<std::string> linkLabel(const json::value& document, std::string_vi
   if (key.starts_with("inst:") && colon > 5) {
     std::string_view id = key.substr(5, colon - 5);
     std::string_view index = key.substr(colon + 1);
-    if (index.empty() || index.size() > 6 || !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (index.empty() || index.size() > 6 ||
+        !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
     if (const json::object* p = findRecord(document, "purchases", id))
       return json::getString(*p, "name") + " · parcela " + std::to_string(std::stoi(std::string(index)) + 1) + "/" +

@@ -139,10 +139,9 @@ json::value toJson(const MonthSummary& s) {
       {"balance", s.balance},
       {"byCategory", std::move(byCategory)},
       {"byGroup", json::object{{"essenciais", s.essenciais}, {"lazer", s.lazer}, {"futuro", s.futuro}}},
-      {"byKind", json::object{{"fixed", s.fixed},
-                              {"essential", s.essential},
-                              {"nonessential", s.nonessential},
-                              {"none", s.none}}},
+      {"byKind",
+       json::object{
+           {"fixed", s.fixed}, {"essential", s.essential}, {"nonessential", s.nonessential}, {"none", s.none}}},
   };
 }
 

@@ -16,10 +16,9 @@ class MonthPlan;
 
 struct MonthSummary {
   double gross = 0, deductions = 0, net = 0, extraIncome = 0, income = 0;
-  double payables = 0, paid = 0, pending = 0, overdue = 0, spent = 0, contributions = 0, expenses = 0,
-         balance = 0;
-  std::vector<std::pair<std::string, double>> byCategory;  // largest first; "" for no category
-  double essenciais = 0, lazer = 0, futuro = 0;             // byGroup
+  double payables = 0, paid = 0, pending = 0, overdue = 0, spent = 0, contributions = 0, expenses = 0, balance = 0;
+  std::vector<std::pair<std::string, double>> byCategory;       // largest first; "" for no category
+  double essenciais = 0, lazer = 0, futuro = 0;                 // byGroup
   double fixed = 0, essential = 0, nonessential = 0, none = 0;  // byKind
 };
 json::value toJson(const MonthSummary& s);

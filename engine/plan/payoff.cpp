@@ -33,8 +33,8 @@ json::value payoffToJson(const PayoffResult& r) {
   json::array series, order;
   for (const PayoffStep& s : r.series) series.push_back(json::object{{"month", s.month}, {"balance", s.balance}});
   for (const PaidOff& p : r.payoffOrder) order.push_back(json::object{{"name", p.name}, {"month", p.month}});
-  return json::object{{"months", r.months},         {"totalInterest", r.totalInterest}, {"totalPaid", r.totalPaid},
-                      {"series", std::move(series)}, {"payoffOrder", std::move(order)}, {"feasible", r.feasible}};
+  return json::object{{"months", r.months},          {"totalInterest", r.totalInterest}, {"totalPaid", r.totalPaid},
+                      {"series", std::move(series)}, {"payoffOrder", std::move(order)},  {"feasible", r.feasible}};
 }
 
 PayoffResult payoffPlan(const json::array& debts, PayoffStrategy strategy, double extra, bool rollover) {

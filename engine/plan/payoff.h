@@ -25,8 +25,8 @@ struct PaidOff {
 };
 struct PayoffResult {
   int months = 0;
-  double totalInterest = 0;  // to the cent
-  double totalPaid = 0;      // to the cent
+  double totalInterest = 0;        // to the cent
+  double totalPaid = 0;            // to the cent
   std::vector<PayoffStep> series;  // from month 0
   std::vector<PaidOff> payoffOrder;
   bool feasible = true;

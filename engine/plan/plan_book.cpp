@@ -30,7 +30,9 @@ bool byDate(const json::object* a, const json::object* b) {
 }  // namespace
 
 PlanBook::PlanBook(const json::value& document, std::string today, const json::value* cardOverride)
-    : doc_(&document), today_(std::move(today)), override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
+    : doc_(&document),
+      today_(std::move(today)),
+      override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
   // Transactions are checked by the index's own pass over them (every plan reads them through it); the
   // other collections here. A damaged record sends the book to a copy without it.
   transactions_ = std::make_unique<TransactionIndex>(document);
@@ -177,7 +179,8 @@ const TransactionIndex& PlanBook::transactions() {
 const TransactionIndex::List& PlanBook::cardTransactions(const json::object& card) {
   std::string_view id = json::getText(card, "id");
   auto it = txByInstitution_.find(id);
-  if (it == txByInstitution_.end()) it = txByInstitution_.emplace(id, datedByDate(transactions().ofInstitution(id))).first;
+  if (it == txByInstitution_.end())
+    it = txByInstitution_.emplace(id, datedByDate(transactions().ofInstitution(id))).first;
   return it->second;
 }
 

@@ -111,8 +111,8 @@ struct Outcome {
   std::vector<SimMonth> months;
   std::optional<double> available;
   bool limitShort = false;
-  Verdict shown;          // of the months as shown (routine spending reserved when asked)
-  std::string verdict;    // the final one
+  Verdict shown;        // of the months as shown (routine spending reserved when asked)
+  std::string verdict;  // the final one
   bool spendingCounts = false, noEvenWithout = false;
   std::optional<double> cash;  // the current month's cash result
   bool cashNegative = false;
@@ -153,7 +153,8 @@ std::optional<std::string> redReason(const PurchaseInput& in, const Outcome& o) 
   std::string passes = shown.newlyRed == 1 ? "um mês passa" : n(shown.newlyRed) + " meses passam";
   if (shown.newlyRed && shown.alreadyRed)
     return "Com a parcela, " + passes + " a fechar no vermelho, e " +
-           (shown.alreadyRed == 1 ? std::string("um mês que já fechava") : n(shown.alreadyRed) + " meses que já fechavam") +
+           (shown.alreadyRed == 1 ? std::string("um mês que já fechava")
+                                  : n(shown.alreadyRed) + " meses que já fechavam") +
            " no vermelho " + (shown.alreadyRed == 1 ? "piora" : "pioram") + ".";
   if (shown.newlyRed) return "Com a parcela, " + passes + " a fechar no vermelho.";
   if (!shown.alreadyRed || o.verdict == "no" || !shown.worst) return std::nullopt;
@@ -183,12 +184,14 @@ json::array reasonsFor(const PurchaseInput& in, const Outcome& o, bool noCycle, 
     reasons.emplace_back((o.shown.tight == 1 ? std::string("Um mês fica") : n(o.shown.tight) + " meses ficam") +
                          " abaixo da folga de " + formatMoney(o.cushion) + " que você quer guardar.");
   if (o.cashNegative)
-    reasons.emplace_back("Pelo saldo das contas, elas chegam a ficar " + formatMoney(-*o.cash) + " no negativo neste mês" +
+    reasons.emplace_back("Pelo saldo das contas, elas chegam a ficar " + formatMoney(-*o.cash) +
+                         " no negativo neste mês" +
                          (o.spendingCounts ? ", contando a média dos gastos do dia a dia" : "") +
                          ". O que faltar agora sai do que sobraria nos próximos meses.");
   if (o.verdict == "ok")
-    reasons.emplace_back(o.warning ? "Sem contar os gastos do dia a dia, todos os meses continuam no azul depois da parcela."
-                                   : "Todos os meses continuam no azul depois da parcela.");
+    reasons.emplace_back(o.warning
+                             ? "Sem contar os gastos do dia a dia, todos os meses continuam no azul depois da parcela."
+                             : "Todos os meses continuam no azul depois da parcela.");
   if (noCycle)
     reasons.emplace_back("O cartão ainda não tem fechamento e vencimento: considerei a 1ª parcela em " +
                          formatDayMonth(json::getText(purchase, "firstDue")) + ".");

@@ -15,8 +15,9 @@ namespace {
 
 // Words that every bill name shares, so they prove nothing about which payment is which.
 const std::set<std::string>& commonWords() {
-  static const std::set<std::string> words{"plano", "celular", "conta", "pagamento", "parcela", "emprestimo",
-                                           "pessoal", "com", "pix", "mensal", "assinatura", "ltda", "brasil"};
+  static const std::set<std::string> words{"plano",      "celular", "conta", "pagamento", "parcela",
+                                           "emprestimo", "pessoal", "com",   "pix",       "mensal",
+                                           "assinatura", "ltda",    "brasil"};
   return words;
 }
 
@@ -69,7 +70,8 @@ double routineSpending(MonthPlan& original, std::string_view monthArg, std::stri
     for (Candidate& c : candidates) {
       if (c.claimed || c.category != bill.categoryId) continue;
       bool close = std::abs(c.amount - bill.amount) <= bill.amount * 0.02;
-      bool sharesWord = std::any_of(c.words.begin(), c.words.end(), [&](const std::string& w) { return words.count(w); });
+      bool sharesWord =
+          std::any_of(c.words.begin(), c.words.end(), [&](const std::string& w) { return words.count(w); });
       bool near = c.amount >= bill.amount * 0.6 && c.amount <= bill.amount * 1.6 && sharesWord;
       if (!close && !near) continue;
       if (!best || std::abs(c.amount - bill.amount) < std::abs(best->amount - bill.amount)) best = &c;
@@ -121,8 +123,7 @@ std::optional<double> cashMonthResult(MonthPlan& plan, std::string_view monthArg
   std::optional<CashForecast> forecast = cashForecast(plan, month);
   if (!forecast) return std::nullopt;
   double expected = 0;
-  if (withSpending)
-    expected = std::max(0.0, routineAverage(plan, month, month).monthly - routineSpending(plan, month));
+  if (withSpending) expected = std::max(0.0, routineAverage(plan, month, month).monthly - routineSpending(plan, month));
   double result = forecast->end - expected;
   if (std::optional<LowestPoint> low = lowestPoint(plan, month)) {
     int daysLeft = daysBetween(today, dateInMonth(month, static_cast<double>(daysInMonth(month)))) + 1;

@@ -205,7 +205,7 @@ int thirteenthShares(const json::value& income, int year, int upToMonth) {
 }
 
 std::optional<json::object> thirteenthSchedule(const json::value& income, int year,
-                                                std::optional<double> firstPartAmount) {
+                                               std::optional<double> firstPartAmount) {
   checkYear(year);
   std::string december = monthKey(year, 12);
   std::string_view end = json::getText(income, "end");
@@ -222,7 +222,8 @@ std::optional<json::object> thirteenthSchedule(const json::value& income, int ye
   json::array deductions;
   double inss = 0;
   const json::array& own = json::getArray(income, "deductions");
-  if (std::any_of(own.begin(), own.end(), [](const json::value& d) { return inssName.test(json::getText(d, "name")); })) {
+  if (std::any_of(own.begin(), own.end(),
+                  [](const json::value& d) { return inssName.test(json::getText(d, "name")); })) {
     inss = inssFor(total);
     deductions.push_back(fixedDeduction(idBase + "-inss", "INSS do 13º (estimado)", inss));
   }

@@ -34,7 +34,7 @@ int thirteenthShares(const json::value& income, int year, int upToMonth = 12);
 // already received). Nothing when the income ends before December of the year or earns no share.
 // Throws UserError for a year outside 1–9999.
 std::optional<json::object> thirteenthSchedule(const json::value& income, int year,
-                                                std::optional<double> firstPartAmount = std::nullopt);
+                                               std::optional<double> firstPartAmount = std::nullopt);
 
 // The document's incomes with the 13th-salary records of today's year and the next brought up to date
 // (ids "13-{incomeId}-{year}-{part}"): records marked received are never changed or removed, records of

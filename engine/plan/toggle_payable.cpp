@@ -9,11 +9,11 @@
 #include "engine/core/errors.h"
 #include "engine/core/find_record.h"
 #include "engine/core/money.h"
-#include "engine/runtime/store.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/month_plan.h"
 #include "engine/plan/month_status.h"
 #include "engine/plan/savings_moves.h"
+#include "engine/runtime/store.h"
 
 namespace lorva {
 namespace {
@@ -129,7 +129,8 @@ std::optional<std::string> toggleBill(json::object& doc, const Payable& p, std::
       });
       double sum = 0;
       for (const json::object& tx : settled) sum += json::getNumber(tx, "amount");
-      if (amountFromTx && sameAmount(json::toNumber(*override), sum)) json::removeMember((*bill)["overrides"].get_object(), month);
+      if (amountFromTx && sameAmount(json::toNumber(*override), sum))
+        json::removeMember((*bill)["overrides"].get_object(), month);
     }
   } else {
     paidMap.get_object()[occurrence] = today;
@@ -166,7 +167,8 @@ std::string monthOfKey(const json::value& document, std::string_view key, std::s
     if (!purchase) throw UserError("Compra parcelada não encontrada.", "payable");
     int index = 0;
     for (char c : tail) {
-      if (c < '0' || c > '9' || index > 100000) throw UserError("Chave de conta inválida: " + std::string(key) + ".", "payable");
+      if (c < '0' || c > '9' || index > 100000)
+        throw UserError("Chave de conta inválida: " + std::string(key) + ".", "payable");
       index = index * 10 + (c - '0');
     }
     if (index >= installmentCount(*purchase)) throw UserError("Parcela inexistente.", "payable");

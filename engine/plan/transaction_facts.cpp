@@ -25,8 +25,8 @@ std::string_view textOf(const json::value& v) {
 }
 
 const std::pair<std::string_view, TxFlag> kFlags[] = {
-    {"transfer", TxFlag::transfer}, {"reversal", TxFlag::reversal}, {"loan", TxFlag::loan},
-    {"cardPayment", TxFlag::cardPayment}, {"reserve", TxFlag::reserve}, {"gone", TxFlag::gone},
+    {"transfer", TxFlag::transfer},       {"reversal", TxFlag::reversal}, {"loan", TxFlag::loan},
+    {"cardPayment", TxFlag::cardPayment}, {"reserve", TxFlag::reserve},   {"gone", TxFlag::gone},
     {"pending", TxFlag::pending}};
 
 // YYYYMM for a text that starts "DDDD-DD", else 0 (months asked for are always of that shape).
@@ -67,7 +67,8 @@ TransactionIndex::List datedByDate(const TransactionIndex::List& transactions) {
 std::size_t ShortTextHash::operator()(std::string_view text) const { return XXH3_64bits(text.data(), text.size()); }
 
 bool isNeutral(const TxFacts& tx) {
-  for (TxFlag f : {TxFlag::transfer, TxFlag::reversal, TxFlag::loan, TxFlag::cardPayment, TxFlag::reserve, TxFlag::gone})
+  for (TxFlag f :
+       {TxFlag::transfer, TxFlag::reversal, TxFlag::loan, TxFlag::cardPayment, TxFlag::reserve, TxFlag::gone})
     if (tx.has(f)) return true;
   return false;
 }
@@ -96,8 +97,7 @@ TransactionIndex::TransactionIndex(const json::value& document) {
       else if (key == "type") {
         f.type = textOf(value);
         f.kind_ = f.type == "expense" ? 1 : f.type == "income" ? 2 : 0;
-      }
-      else if (key == "amount") {
+      } else if (key == "amount") {
         double d = json::isNumber(value) ? json::toNumber(value) : 0;
         f.amount = std::isfinite(d) ? d : 0;
       } else if (key == "institutionId") f.institutionId = textOf(value);

@@ -23,7 +23,7 @@ struct TxFacts {
   const json::object* record = nullptr;
   // Texts as json::getText reads them ("" when absent or not a text).
   std::string_view id, date, type, institutionId, categoryId, settles, receives, description;
-  double amount = 0;  // as json::getNumber reads it (0 when absent or not a finite number)
+  double amount = 0;         // as json::getNumber reads it (0 when absent or not a finite number)
   std::uint32_t dayKey = 0;  // YYYYMMDD when `date` is a valid date text, else 0
 
   // JavaScript truthiness of the flag (isFlagSet).

@@ -53,7 +53,8 @@ std::vector<std::string> Config::allowedHosts() const {
 Config parseConfig(std::string_view text) {
   if (!isValidUtf8(text)) throw UserError(std::string(kPrefix) + "o arquivo não é um texto UTF-8 válido.");
   auto parsed = json::tryParse(text);
-  if (!parsed || !json::isPlainObject(*parsed)) throw UserError(std::string(kPrefix) + "o arquivo não é um objeto JSON.");
+  if (!parsed || !json::isPlainObject(*parsed))
+    throw UserError(std::string(kPrefix) + "o arquivo não é um objeto JSON.");
   Config c;
   c.allowLoopbackHttp = json::isTrue(*parsed, "allowLoopbackHttp");
   const json::object& endpoints = json::getObject(*parsed, "endpoints");

@@ -16,8 +16,8 @@ struct Config {
   std::string centralBank = "https://api.bcb.gov.br";
   std::string ibge = "https://servicodados.ibge.gov.br";
   std::string github = "https://api.github.com";
-  std::string server;   // the maker's server; empty: account calls answer the demo-version message
-  std::string updates;  // empty: no update store
+  std::string server;                        // the maker's server; empty: account calls answer the demo-version message
+  std::string updates;                       // empty: no update store
   std::map<std::string, std::string> feeds;  // news source → RSS address
   bool allowLoopbackHttp = false;
 

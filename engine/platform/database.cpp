@@ -17,8 +17,8 @@ std::unique_ptr<Database> Database::open(const std::string& dir) {
   // Created owner-only: the umask may be looser than we want for financial data.
   mode_t old = ::umask(077);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   ::umask(old);
   if (rc != SQLITE_OK) {
     auto err = sqliteFailure(db, "não foi possível abrir " + path);
@@ -125,9 +125,9 @@ std::optional<std::string> Database::readBlob(std::string_view id) {
   return read("SELECT bytes FROM blobs WHERE id = ?1", id);
 }
 void Database::writeBlob(std::string_view id, std::string_view bytes) {
-  SqliteStatement stmt(db_,
-                       "INSERT INTO blobs(id, bytes) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET bytes = excluded.bytes",
-                       "gravação");
+  SqliteStatement stmt(
+      db_, "INSERT INTO blobs(id, bytes) VALUES(?1, ?2) ON CONFLICT(id) DO UPDATE SET bytes = excluded.bytes",
+      "gravação");
   stmt.bind(1, id).bindBlob(2, bytes).run();
 }
 void Database::removeBlob(std::string_view id) { exec("DELETE FROM blobs WHERE id = ?1", id, nullptr); }

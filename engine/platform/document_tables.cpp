@@ -104,7 +104,10 @@ void DocumentTables::updateRow(std::string_view collection, std::int64_t seq, st
 }
 
 void DocumentTables::deleteRow(std::string_view collection, std::int64_t seq) {
-  statement(kDeleteRow, "DELETE FROM doc_records WHERE collection = ?1 AND seq = ?2").bind(1, collection).bind(2, seq).run();
+  statement(kDeleteRow, "DELETE FROM doc_records WHERE collection = ?1 AND seq = ?2")
+      .bind(1, collection)
+      .bind(2, seq)
+      .run();
 }
 
 void DocumentTables::deleteRows(std::string_view collection) {

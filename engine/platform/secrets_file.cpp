@@ -80,8 +80,8 @@ class FileSecrets final : public Secrets {
 }  // namespace
 
 const std::vector<std::string>& secretNames() {
-  static const std::vector<std::string> names = {"github-token",     "sync-password",        "account-token",
-                                                 "account-key",      "pluggy-client-id",     "pluggy-client-secret",
+  static const std::vector<std::string> names = {"github-token", "sync-password",    "account-token",
+                                                 "account-key",  "pluggy-client-id", "pluggy-client-secret",
                                                  "server-token"};
   return names;
 }

@@ -16,7 +16,14 @@ const SecretSchema* schema() {
                                  {{"dir", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {"name", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -35,8 +42,8 @@ class KeyringSecrets final : public Secrets {
   std::optional<std::string> get(std::string_view name) override {
     GError* error = nullptr;
     std::string n(name);
-    gchar* value = keyringLibrary().lookup_sync(schema(), nullptr, &error, "dir", dir_.c_str(), "name", n.c_str(),
-                                               nullptr);
+    gchar* value =
+        keyringLibrary().lookup_sync(schema(), nullptr, &error, "dir", dir_.c_str(), "name", n.c_str(), nullptr);
     if (error) fail(error);
     if (!value) return std::nullopt;
     std::string out(value);
@@ -51,8 +58,8 @@ class KeyringSecrets final : public Secrets {
       keyringLibrary().clear_sync(schema(), nullptr, &error, "dir", dir_.c_str(), "name", n.c_str(), nullptr);
     } else {
       std::string label = "Lorva: " + n;
-      keyringLibrary().store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), v.c_str(), nullptr, &error,
-                                 "dir", dir_.c_str(), "name", n.c_str(), nullptr);
+      keyringLibrary().store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), v.c_str(), nullptr, &error, "dir",
+                                  dir_.c_str(), "name", n.c_str(), nullptr);
     }
     if (error) fail(error);
   }

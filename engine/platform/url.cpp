@@ -73,9 +73,7 @@ std::optional<Url> parseUrl(std::string_view text) {
   return url;
 }
 
-bool isLoopbackHost(std::string_view host) {
-  return host == "localhost" || host == "[::1]" || isIpv4Loopback(host);
-}
+bool isLoopbackHost(std::string_view host) { return host == "localhost" || host == "[::1]" || isIpv4Loopback(host); }
 
 std::string encodeUriComponent(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";

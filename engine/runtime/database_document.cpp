@@ -352,7 +352,8 @@ void DatabaseDocument::compareRows(const std::string& name, const json::array& l
     rewrite(prefix + k, seq, true);
     middle.push_back({seq, digests[prefix + k]});
   }
-  old.erase(old.begin() + static_cast<std::ptrdiff_t>(prefix), old.begin() + static_cast<std::ptrdiff_t>(prefix + oldMiddle));
+  old.erase(old.begin() + static_cast<std::ptrdiff_t>(prefix),
+            old.begin() + static_cast<std::ptrdiff_t>(prefix + oldMiddle));
   old.insert(old.begin() + static_cast<std::ptrdiff_t>(prefix), middle.begin(), middle.end());
 }
 

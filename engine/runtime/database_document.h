@@ -64,10 +64,10 @@ class DatabaseDocument final : public DocumentStorage {
   std::int64_t dataVersion_ = -1;
   bool compareAll_ = false;
   bool writing_ = false;
-  bool wrote_ = false;  // this transaction wrote: its bookkeeping is void after a rollback
+  bool wrote_ = false;               // this transaction wrote: its bookkeeping is void after a rollback
   std::int64_t changesAtBegin_ = 0;  // a write that stored nothing leaves the generation alone
-  bool stale_ = false;  // bookkeeping void: only a read may follow
-  std::string text_;    // one buffer for element texts
+  bool stale_ = false;               // bookkeeping void: only a read may follow
+  std::string text_;                 // one buffer for element texts
 };
 
 }  // namespace lorva

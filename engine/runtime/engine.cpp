@@ -1,12 +1,12 @@
 #include "engine/runtime/engine.h"
 
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
-#include "engine/platform/database.h"
 #include "engine/platform/config.h"
-#include "engine/runtime/database_document.h"
+#include "engine/platform/database.h"
 #include "engine/platform/secrets.h"
 #include "engine/platform/task_thread.h"
+#include "engine/runtime/database_document.h"
+#include "engine/runtime/store.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -155,8 +155,7 @@ std::shared_ptr<void> Engine::storeCacheSlot(std::type_index type, std::shared_p
   return slot;
 }
 
-std::shared_ptr<void> Engine::componentSlot(std::type_index type,
-                                            const std::function<std::shared_ptr<void>()>& make) {
+std::shared_ptr<void> Engine::componentSlot(std::type_index type, const std::function<std::shared_ptr<void>()>& make) {
   std::lock_guard lock(impl_->componentsMutex);
   auto& slot = impl_->components[type];
   if (!slot) slot = make();

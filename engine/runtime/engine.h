@@ -2,9 +2,9 @@
 // secrets. Operations (api::call) run on its store thread, so fronts may call from any thread.
 #pragma once
 
-#include "engine/runtime/events.h"
 #include "engine/core/json.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/events.h"
 
 #include <functional>
 #include <memory>
@@ -73,7 +73,8 @@ class Engine {
   // (retryLoad), so results computed over one document never outlive it. Store thread only.
   template <typename T>
   T& storeCache() {
-    return *static_cast<T*>(storeCacheSlot(typeid(T), [] { return std::shared_ptr<void>(std::make_shared<T>()); }).get());
+    return *static_cast<T*>(
+        storeCacheSlot(typeid(T), [] { return std::shared_ptr<void>(std::make_shared<T>()); }).get());
   }
 
   // The config read from EngineOptions::configFile (defaults when there is none). Throws UserError when

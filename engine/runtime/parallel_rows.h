@@ -34,10 +34,10 @@ class ParallelRows {
  private:
   struct Batch {
     std::size_t list = 0;
-    std::string text;                  // the texts one after another
-    std::vector<std::size_t> ends;     // where each ends in `text`
-    std::vector<json::value> values;   // filled once parsed
-    std::string error;                 // the parse error, when one failed
+    std::string text;                 // the texts one after another
+    std::vector<std::size_t> ends;    // where each ends in `text`
+    std::vector<json::value> values;  // filled once parsed
+    std::string error;                // the parse error, when one failed
     bool parsed = false;
   };
   void seal();

@@ -115,7 +115,8 @@ void Store::loadText(const std::string& text) {
 }
 
 const json::value& Store::data() const {
-  if (hydrationError_) throw UserError("Não foi possível abrir seus dados (" + *hydrationError_ + "). Nada foi alterado.");
+  if (hydrationError_)
+    throw UserError("Não foi possível abrir seus dados (" + *hydrationError_ + "). Nada foi alterado.");
   return doc_;
 }
 
@@ -352,7 +353,8 @@ void Store::upsert(const std::string& name, json::value record, bool silent) {
   mutate([&] {
     dirty_ = true;
     json::array& list = collection(name);
-    auto it = std::find_if(list.begin(), list.end(), [&](const json::value& r) { return json::getText(r, idField) == id; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const json::value& r) { return json::getText(r, idField) == id; });
     MemberChange c = MemberChange::at(name);
     if (it != list.end()) {
       c.replaced.push_back(static_cast<size_t>(it - list.begin()));

@@ -130,9 +130,9 @@ class Store {
   bool locked_ = false;
   std::string month_;
 
-  int depth_ = 0;        // 0 outside transact(), 1 inside it, 2 while its operation runs
-  bool dirty_ = false;   // the document in memory may differ from what is stored
-  bool doomed_ = false;  // the transaction must start again on the stored document
+  int depth_ = 0;               // 0 outside transact(), 1 inside it, 2 while its operation runs
+  bool dirty_ = false;          // the document in memory may differ from what is stored
+  bool doomed_ = false;         // the transaction must start again on the stored document
   std::vector<Event> pending_;  // announced once stored
 };
 

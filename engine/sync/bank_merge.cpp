@@ -88,9 +88,9 @@ Ids mergeGone(Sides& s, const BankIds& ids) {
   for (const auto& id : texts(json::getArray(s.remote, "goneExternal"))) appendUnique(goneList, id);
   for (const auto& id : texts(json::getArray(s.local, "goneExternal")))
     if (s.goneHere.count(id)) appendUnique(goneList, id);
-  goneList.erase(std::remove_if(goneList.begin(), goneList.end(),
-                                [&](const auto& id) { return ids.settled.count(id) > 0; }),
-                 goneList.end());
+  goneList.erase(
+      std::remove_if(goneList.begin(), goneList.end(), [&](const auto& id) { return ids.settled.count(id) > 0; }),
+      goneList.end());
   if (goneList.size() > 1000) goneList.erase(goneList.begin(), goneList.end() - 1000);
   s.remote["goneExternal"] = toArray(goneList);
   return Ids(goneList.begin(), goneList.end());

@@ -50,7 +50,8 @@ std::string compareSync(const json::value& local, const json::value& remote) {
 
 bool changedSinceSync(const json::value& document) {
   std::string base = syncBaseOf(document);
-  return !base.empty() && json::getString(document, "updatedAt") == base && fingerprint(document) != syncHashOf(document);
+  return !base.empty() && json::getString(document, "updatedAt") == base &&
+         fingerprint(document) != syncHashOf(document);
 }
 
 }  // namespace lorva::sync

@@ -37,9 +37,8 @@ const unsigned char* u8(std::string_view s) { return reinterpret_cast<const unsi
 
 // Derivation fails only on allocation failure; the caller maps that to its own message.
 bool derive(Key& key, std::string_view password, std::string_view salt, int iterations) {
-  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), u8(salt),
-                           static_cast<int>(salt.size()), iterations, EVP_sha256(),
-                           static_cast<int>(key.bytes.size()), key.bytes.data()) == 1;
+  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), u8(salt), static_cast<int>(salt.size()),
+                           iterations, EVP_sha256(), static_cast<int>(key.bytes.size()), key.bytes.data()) == 1;
 }
 
 // AES-256-GCM, no additional data; returns ciphertext followed by the 16-byte tag.
@@ -107,9 +106,9 @@ json::object encryptTextWith(std::string_view text, std::string_view password, s
   Key key;
   if (!derive(key, password, salt, iterations)) throw std::runtime_error("Não foi possível criptografar.");
   std::string data = seal(key, iv, text);
-  return json::object{{"format", "lorva-encrypted"},  {"v", 1},
-                      {"kdf", "PBKDF2-SHA256"},       {"iterations", iterations},
-                      {"salt", base64Encode(salt)},   {"iv", base64Encode(iv)},
+  return json::object{{"format", "lorva-encrypted"}, {"v", 1},
+                      {"kdf", "PBKDF2-SHA256"},      {"iterations", iterations},
+                      {"salt", base64Encode(salt)},  {"iv", base64Encode(iv)},
                       {"data", base64Encode(data)}};
 }
 

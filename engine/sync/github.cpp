@@ -67,8 +67,9 @@ std::string githubErrorText(const std::string& label, long status, const std::st
   if (status == 401) return label + ": token inválido ou expirado.";
   if (status == 404) return label + ": repositório, branch ou arquivo não encontrado (ou o token não tem acesso).";
   if (status == 403 && lower(message).find("not accessible") != std::string::npos)
-    return label + ": o token não tem permissão nos arquivos. No GitHub, edite o token e dê \"Contents: Read and "
-                   "write\" para este repositório.";
+    return label +
+           ": o token não tem permissão nos arquivos. No GitHub, edite o token e dê \"Contents: Read and "
+           "write\" para este repositório.";
   return label + ": " + message;
 }
 
@@ -109,8 +110,8 @@ std::string GithubStore::contentsUrl(const std::string& path, bool withRef) cons
 
 void GithubStore::checkBranchAfterMissingFile() {
   const std::string label = "Leitura no GitHub";
-  Answer branch =
-      request("GET", base_ + "/repos/" + target_.repo + "/branches/" + encodeUriComponent(target_.branch), kJson, {}, label);
+  Answer branch = request("GET", base_ + "/repos/" + target_.repo + "/branches/" + encodeUriComponent(target_.branch),
+                          kJson, {}, label);
   if (branch.ok()) return;
   Answer repo = request("GET", base_ + "/repos/" + target_.repo, kJson, {}, label);
   if (!repo.ok()) throw UserError(githubErrorText(label, repo.status, repo.body));

@@ -1,7 +1,7 @@
 // The two backends behind RemoteStore: GitHub, and the account's file store on the maker's server.
-#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/config.h"
+#include "engine/runtime/engine.h"
 #include "engine/sync/base64.h"
 #include "engine/sync/github.h"
 #include "engine/sync/service.h"

@@ -1,8 +1,8 @@
 #include "engine/sync/scheduler.h"
 
+#include "engine/core/errors.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/events.h"
-#include "engine/core/errors.h"
 #include "engine/runtime/store.h"
 #include "engine/sync/compare.h"
 #include "engine/sync/storage.h"
@@ -18,7 +18,8 @@ constexpr std::int64_t kStampDelay = 15000, kSilentDelay = 60000, kFocusGap = 60
 constexpr std::int64_t kRetryBase = 60000, kRetryMax = 30 * 60000;
 
 bool touchesRecords(const json::value& data) {
-  static const char* watched[] = {"transactions", "institutions", "bills", "purchases", "incomes", "investments", "debts"};
+  static const char* watched[] = {"transactions", "institutions", "bills", "purchases",
+                                  "incomes",      "investments",  "debts"};
   for (const auto& c : json::getArray(data, "collections"))
     for (const char* w : watched)
       if (c.is_string() && c.get_string() == w) return true;
@@ -154,7 +155,8 @@ std::optional<std::string> SyncScheduler::runDue() {
     if (outcome == "conflict") {
       std::string kind = engine_.onStore([&] { return storageKind(engine_.store().data()); });
       toast = "Este aparelho e a nuvem mudaram desde a última sincronização. Escolha qual manter em " +
-              std::string(kind == "lorva" ? "Conta e armazenamento › Sincronizar agora" : "Backup e sincronização") + ".";
+              std::string(kind == "lorva" ? "Conta e armazenamento › Sincronizar agora" : "Backup e sincronização") +
+              ".";
     }
   }
   {

@@ -1,10 +1,10 @@
 #include "engine/sync/service.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/http.h"
 #include "engine/platform/secrets.h"
 #include "engine/platform/url.h"
+#include "engine/runtime/engine.h"
 #include "engine/sync/base64.h"
 #include "engine/sync/envelope.h"
 
@@ -29,8 +29,8 @@ std::string serverBase(Engine& engine) {
 
 // Paths are the program's own, but operations pass them through: refuse anything but a plain path.
 void checkPath(const std::string& path) {
-  bool ok = path.size() > 1 && path[0] == '/' && path.find("..") == std::string::npos &&
-            path.find("//") == std::string::npos;
+  bool ok =
+      path.size() > 1 && path[0] == '/' && path.find("..") == std::string::npos && path.find("//") == std::string::npos;
   for (char c : path)
     if (static_cast<unsigned char>(c) <= 0x20 || c == '#' || c == '\\' || c == 0x7f) ok = false;
   if (!ok) throw UserError("Endereço de serviço inválido: " + path + ".", "path");
@@ -65,7 +65,8 @@ std::string localHourMinute(const std::string& iso) {
 }
 
 HttpResponse sendJson(Engine& engine, const std::string& method, const std::string& url,
-                      std::vector<std::pair<std::string, std::string>> headers, const std::optional<json::value>& body) {
+                      std::vector<std::pair<std::string, std::string>> headers,
+                      const std::optional<json::value>& body) {
   HttpRequest request;
   request.method = method;
   request.url = url;
@@ -168,7 +169,8 @@ json::value accountRequest(Engine& engine, const std::string& path, const std::o
     throw ServiceError(accountMessage(code, json::getString(parsed, "until"), answer.status), answer.status,
                        answer.body, normalisedCode(code));
   }
-  if (!json::isPlainObject(parsed) && !require.empty()) throw ServiceError(kMalformedAnswer, answer.status, answer.body);
+  if (!json::isPlainObject(parsed) && !require.empty())
+    throw ServiceError(kMalformedAnswer, answer.status, answer.body);
   checkRequired(parsed, require);
   return parsed;
 }
@@ -196,8 +198,9 @@ std::optional<FileAnswer> accountFileRequest(Engine& engine, const std::string& 
   std::string message;
   if (answer.status == 401) message = expired();
   else if (answer.status == 409)
-    message = label + ": a nuvem mudou enquanto este aparelho enviava. Sincronize de novo para não perder as "
-                      "alterações do outro aparelho.";
+    message = label +
+              ": a nuvem mudou enquanto este aparelho enviava. Sincronize de novo para não perder as "
+              "alterações do outro aparelho.";
   else if (code == "unverified")
     message = label + ": confirme o seu e-mail em Ajustes › Conta e armazenamento para começar a sincronizar.";
   else if (code == "quota") message = label + ": o espaço da conta acabou. Apague anexos antigos ou use o GitHub.";

@@ -37,8 +37,8 @@ std::string deviceToken(Engine& engine);
 
 struct DeviceOptions {
   std::string method = "GET";
-  std::optional<json::value> body;  // sent as JSON
-  bool authenticated = true;        // false for /vapid
+  std::optional<json::value> body;   // sent as JSON
+  bool authenticated = true;         // false for /vapid
   std::vector<std::string> require;  // fields a successful answer must have
 };
 // `path` (starting with "/") on the server with "Authorization: Bearer {device token}". Returns the parsed

@@ -1,12 +1,12 @@
 #include "engine/sync/switch_storage.h"
 
-#include "engine/runtime/engine.h"
-#include "engine/runtime/events.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/config.h"
 #include "engine/platform/secrets.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/events.h"
+#include "engine/runtime/store.h"
 #include "engine/sync/compare.h"
 #include "engine/sync/storage.h"
 #include "engine/sync/storage_state.h"
@@ -39,8 +39,11 @@ json::value currentAsOldCopy(Engine& e, const std::optional<ResolvedTarget>& fro
     throw UserError(
         "Este aparelho e a cópia atual mudaram ao mesmo tempo. Escolha qual versão manter em Conta e "
         "armazenamento › Sincronizar agora antes de trocar.");
-  return json::object{{"provider", from->target.kind}, {"repo", from->target.repo}, {"path", from->target.path},
-                      {"branch", from->target.branch}, {"until", isoUtc(e.clock().nowMs() + kThirtyDaysMs)},
+  return json::object{{"provider", from->target.kind},
+                      {"repo", from->target.repo},
+                      {"path", from->target.path},
+                      {"branch", from->target.branch},
+                      {"until", isoUtc(e.clock().nowMs() + kThirtyDaysMs)},
                       {"attachments", json::array{}}};
 }
 
@@ -171,7 +174,8 @@ bool holdsData(const json::value& document) {
 }
 
 json::value switchStorage(Engine& e, const std::string& kind, const std::optional<GithubForm>& form) {
-  if (kind != "local" && kind != "github" && kind != "lorva") throw UserError("Armazenamento desconhecido: " + kind + ".");
+  if (kind != "local" && kind != "github" && kind != "lorva")
+    throw UserError("Armazenamento desconhecido: " + kind + ".");
   e.onStore([&] { e.store().requireWritable(); });
   auto lock = syncLock(e);
   StorageState saved = saveStorageState(e);

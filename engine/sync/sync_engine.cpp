@@ -3,14 +3,14 @@
 #include "engine/core/find_record.h"
 #include "engine/plan/validate_data.h"
 
-#include "engine/runtime/engine.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/config.h"
 #include "engine/platform/database.h"
 #include "engine/platform/secrets.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 #include "engine/sync/bank_merge.h"
 #include "engine/sync/compare.h"
 #include "engine/sync/envelope.h"
@@ -73,7 +73,8 @@ bool isGenerationMessage(const std::string& message) {
 }
 
 std::string downloadFailed(const json::value& attachment) {
-  return "Não consegui baixar o anexo \"" + json::getString(attachment, "name") + "\". Confira a internet e tente de novo.";
+  return "Não consegui baixar o anexo \"" + json::getString(attachment, "name") +
+         "\". Confira a internet e tente de novo.";
 }
 
 }  // namespace
@@ -234,7 +235,8 @@ void push(Engine& e, const ResolvedTarget& t, const std::string& sha, const std:
     return out;
   });
   for (const auto& p : pending) {
-    remote->writeAttachmentFile(attachmentPath(t.target, p.id), encryptBytes(p.bytes, t.password), "chore: add attachment");
+    remote->writeAttachmentFile(attachmentPath(t.target, p.id), encryptBytes(p.bytes, t.password),
+                                "chore: add attachment");
     e.onStore([&] {
       e.store().change({"attachments"}, true, [&](json::object& doc) {
         json::object* a = findRecord(doc, "attachments", p.id);
@@ -330,7 +332,8 @@ std::string keepVersion(Engine& e, const std::string& which) {
   return "A cópia da nuvem agora está igual a este aparelho.";
 }
 
-void reencryptRemote(Engine& e, const ResolvedTarget& t, const std::string& oldPassword, const std::string& newPassword) {
+void reencryptRemote(Engine& e, const ResolvedTarget& t, const std::string& oldPassword,
+                     const std::string& newPassword) {
   auto remote = openRemote(e, t.target);
   auto file = remote->readDocument();
   std::optional<std::string> openedWithOld;
@@ -421,9 +424,8 @@ CopyResult copyAttachments(Engine& e, const std::optional<ResolvedTarget>& from,
   CopyResult result;
   int total = static_cast<int>(remoteIds.size()), done = 0;
   for (const auto& id : remoteIds) {
-    auto bytes = e.onStore([&]() -> std::optional<std::string> {
-      return e.database() ? e.database()->readBlob(id) : std::nullopt;
-    });
+    auto bytes = e.onStore(
+        [&]() -> std::optional<std::string> { return e.database() ? e.database()->readBlob(id) : std::nullopt; });
     if (!bytes && source) {
       try {
         if (auto sealed = source->readAttachmentFile(attachmentPath(from->target, id)))
@@ -432,7 +434,8 @@ CopyResult copyAttachments(Engine& e, const std::optional<ResolvedTarget>& from,
       }
     }
     if (bytes) {
-      dest->writeAttachmentFile(attachmentPath(to.target, id), encryptBytes(*bytes, to.password), "chore: copy attachment");
+      dest->writeAttachmentFile(attachmentPath(to.target, id), encryptBytes(*bytes, to.password),
+                                "chore: copy attachment");
       ++result.copied;
       result.ids.push_back(id);
     } else {

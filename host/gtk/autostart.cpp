@@ -32,7 +32,8 @@ void setAutostartEntry(bool enabled) {
   bool made = g_mkdir_with_parents(dir, 0700) == 0;
   g_free(dir);
   std::string text = autostartEntry(exe);
-  if (exe.empty() || !made || !g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr)) {
+  if (exe.empty() || !made ||
+      !g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr)) {
     throw UserError(kFailed);
   }
 }

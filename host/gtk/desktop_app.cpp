@@ -65,7 +65,8 @@ class GtkPlatform final : public Platform {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
         },
-        new std::function<void()>(std::move(fn)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        new std::function<void()>(std::move(fn)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
 };
 
@@ -167,10 +168,13 @@ void onStartup(GApplication* app, gpointer data) {
   startBackgroundJobs(*desktop.engine);
   // A session ending (TERM, or Ctrl+C in a terminal) quits like "Sair".
   for (int signal : {SIGTERM, SIGINT}) {
-    g_unix_signal_add(signal, [](gpointer app) -> gboolean {
-      g_application_quit(G_APPLICATION(app));
-      return G_SOURCE_CONTINUE;
-    }, app);
+    g_unix_signal_add(
+        signal,
+        [](gpointer app) -> gboolean {
+          g_application_quit(G_APPLICATION(app));
+          return G_SOURCE_CONTINUE;
+        },
+        app);
   }
   trace("started");
 }

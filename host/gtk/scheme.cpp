@@ -77,8 +77,9 @@ struct CallJob {
 
 void runCallInWorker(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<CallJob*>(data);
-  job->reply = server::runCall([job](std::string_view op, const json::value& args) { return api::call(*job->engine, op, args); },
-                               job->op, job->body);
+  job->reply =
+      server::runCall([job](std::string_view op, const json::value& args) { return api::call(*job->engine, op, args); },
+                      job->op, job->body);
   g_task_return_boolean(task, TRUE);
 }
 
@@ -129,7 +130,8 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
   std::string path = uri ? g_uri_get_path(uri) : "";
   if (uri) g_uri_unref(uri);
   if (host != "app") return finish(request, 404, "", "text/plain; charset=utf-8");
-  std::string method = webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
+  std::string method =
+      webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
   bool call = path.starts_with(kCallPrefix);
   bool command = path.starts_with(kHostPrefix);
   if (call || command) {

@@ -98,8 +98,9 @@ WebKitWebView* createWebView(WebKitWebContext* context, std::function<void()> on
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (tracing()) {
     auto* watch = new BootWatch{std::move(onBooted)};
-    g_signal_connect_data(content, "script-message-received::lorvaTrace", G_CALLBACK(onTraceMessage), watch,
-                          [](gpointer data, GClosure*) { delete static_cast<BootWatch*>(data); }, GConnectFlags(0));
+    g_signal_connect_data(
+        content, "script-message-received::lorvaTrace", G_CALLBACK(onTraceMessage), watch,
+        [](gpointer data, GClosure*) { delete static_cast<BootWatch*>(data); }, GConnectFlags(0));
     webkit_user_content_manager_register_script_message_handler(content, "lorvaTrace");
     WebKitUserScript* script = webkit_user_script_new(kBootWatch, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -110,8 +111,8 @@ WebKitWebView* createWebView(WebKitWebContext* context, std::function<void()> on
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, tracing());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                            "settings", settings, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
@@ -122,8 +123,8 @@ WebKitWebView* createWebView(WebKitWebContext* context, std::function<void()> on
 
 void deliverToPage(WebKitWebView* view, std::string_view name, const std::string& jsonData) {
   // The name travels as a JSON string literal; the data is already JSON text.
-  std::string script = "(window.__lorvaHostEvent ? window.__lorvaHostEvent(" + json::stringify(json::value(name)) + ", " +
-                       jsonData + ") : false)";
+  std::string script = "(window.__lorvaHostEvent ? window.__lorvaHostEvent(" + json::stringify(json::value(name)) +
+                       ", " + jsonData + ") : false)";
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, onDelivered, new Delivery{std::string(name)});
 }

@@ -59,8 +59,11 @@ struct Edit {
       } else {
         api::call(engine, "upsert",
                   json::object{{"collection", "transactions"},
-                               {"record", json::object{{"id", id}, {"date", "2026-12-14"}, {"amount", amount},
-                                                       {"type", "expense"}, {"description", "Teste de queda"}}}});
+                               {"record", json::object{{"id", id},
+                                                       {"date", "2026-12-14"},
+                                                       {"amount", amount},
+                                                       {"type", "expense"},
+                                                       {"description", "Teste de queda"}}}});
       }
       if (n % 7 == 0) api::call(engine, "setSettings", json::object{{"patch", json::object{{"crashCount", n}}}});
     } catch (const std::exception& e) {

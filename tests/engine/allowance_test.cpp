@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/api/registry.h"
-#include "engine/runtime/engine.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
 #include "tests/support/engine_fixture.h"
 
 namespace lorva {
@@ -26,12 +26,14 @@ class AllowanceOps : public testing::EngineFixture {
 };
 
 // An extra income of 4,000 received this month and rent of 3,100: the month closes at 900.
-std::string month900(const std::string& moreTransactions = "", const std::string& settings = R"({"spendCushion":300})") {
+std::string month900(const std::string& moreTransactions = "",
+                     const std::string& settings = R"({"spendCushion":300})") {
   return R"({"settings":)" + settings + R"(,
     "bills":[{"id":"r","name":"Aluguel","amount":3100,"dueDay":20,"recurrence":"monthly","start":"2025-01",
               "categoryId":"c-moradia"}],
     "incomes":[{"id":"s","name":"Salário","gross":4000,"deductions":[],"day":5,"payRule":"fixed","start":"2025-01"}],
-    "transactions":[)" + moreTransactions + "]}";
+    "transactions":[)" +
+         moreTransactions + "]}";
 }
 
 TEST_F(AllowanceOps, DailyAmountAndSpendingToday) {
@@ -42,11 +44,13 @@ TEST_F(AllowanceOps, DailyAmountAndSpendingToday) {
   EXPECT_EQ(json::getNumber(a, "days"), 20);
   EXPECT_EQ(json::getNumber(a, "daily"), 30);
   EXPECT_EQ(text("allowanceState", "{\"allowance\":" + json::stringify(a) + "}"), "\"ok\"");
-  EXPECT_EQ(message(a, false),
-            "Hoje dá para gastar R$\u00a030,00 | R$\u00a030,00 por dia até 31 mai, já contando contas e parcelas do mês.");
+  EXPECT_EQ(
+      message(a, false),
+      "Hoje dá para gastar R$\u00a030,00 | R$\u00a030,00 por dia até 31 mai, já contando contas e parcelas do mês.");
   EXPECT_EQ(message(a, true), "Quanto dá para gastar hoje | Toque para ver o valor do dia.");
 
-  use(month900(R"({"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado"})"));
+  use(month900(
+      R"({"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado"})"));
   a = allowance();
   EXPECT_EQ(json::getNumber(a, "spentToday"), 45) << json::stringify(a);
   EXPECT_EQ(json::getNumber(a, "daily"), 30);
@@ -67,8 +71,8 @@ TEST_F(AllowanceOps, LaterInstallmentsAreNotTodaysSpending) {
     const char* description;
     double spentToday;
   } rows[] = {
-      {"MAGAZINE LUIZA 02/10", 0},  {"MAGAZINE LUIZA 2/10", 0},   {"MAGAZINE LUIZA (02/10)", 0},
-      {"PARC 02 DE 10 LOJA", 0},     {"MAGAZINE LUIZA 01/10", 45}, {"MAGAZINE LUIZA", 45},
+      {"MAGAZINE LUIZA 02/10", 0}, {"MAGAZINE LUIZA 2/10", 0},   {"MAGAZINE LUIZA (02/10)", 0},
+      {"PARC 02 DE 10 LOJA", 0},   {"MAGAZINE LUIZA 01/10", 45}, {"MAGAZINE LUIZA", 45},
       {"MAGAZINE LUIZA 1/1", 45},
   };
   for (const Row& r : rows) {
@@ -91,7 +95,8 @@ TEST_F(AllowanceOps, TruncatesToWholeCentsAndNeedsAnIncome) {
 
 TEST_F(AllowanceOps, ScheduledExpensesCountedOnce) {
   // One scheduled debit matches the rent (same amount, 2 days away); the other matches nothing.
-  use(month900(R"({"id":"rent","type":"expense","amount":3100,"date":"2025-05-22","pending":true,"description":"Aluguel"},
+  use(month900(
+      R"({"id":"rent","type":"expense","amount":3100,"date":"2025-05-22","pending":true,"description":"Aluguel"},
                   {"id":"gym","type":"expense","amount":120,"date":"2025-05-19","pending":true,"description":"Academia"})"));
   EXPECT_EQ(text("unmatchedScheduled", "{}"), R"(["gym"])");
   json::value a = allowance();
@@ -112,14 +117,16 @@ TEST_F(AllowanceOps, RedAndBelowMessages) {
   for (const Row& row : rows) {
     use(month900("", row.settings));
     json::value a = allowance();
-    EXPECT_EQ(text("allowanceState", "{\"allowance\":" + json::stringify(a) + "}"), std::string("\"") + row.state + "\"");
+    EXPECT_EQ(text("allowanceState", "{\"allowance\":" + json::stringify(a) + "}"),
+              std::string("\"") + row.state + "\"");
     EXPECT_EQ(message(a, false), row.full);
   }
   use(month900(R"({"id":"tv","type":"expense","amount":1000,"date":"2025-05-03","categoryId":"c-lazer"})"));
   json::value a = allowance();
   EXPECT_EQ(json::getNumber(a, "result"), -100);
   EXPECT_EQ(message(a, false),
-            "Hoje não sobra para gastos extras | O mês fecha no vermelho em R$\u00a0100,00. Segure o que não estava planejado.");
+            "Hoje não sobra para gastos extras | O mês fecha no vermelho em R$\u00a0100,00. Segure o que não estava "
+            "planejado.");
   EXPECT_EQ(message(a, true), "Hoje não sobra para gastos extras | O mês fecha no vermelho. Toque para ver.");
 }
 
@@ -139,8 +146,9 @@ TEST_F(AllowanceOps, ShortfallSentences) {
   };
   use("{}");
   for (const Row& row : rows)
-    EXPECT_EQ(std::string(json::getText(call("shortfallText", std::string("{\"shortfall\":") + row.shortfall + "}"), "text")),
-              row.sentence);
+    EXPECT_EQ(
+        std::string(json::getText(call("shortfallText", std::string("{\"shortfall\":") + row.shortfall + "}"), "text")),
+        row.sentence);
 }
 
 TEST_F(AllowanceOps, CategoryLimits) {
@@ -156,7 +164,8 @@ TEST_F(AllowanceOps, CategoryLimits) {
 TEST_F(AllowanceOps, RoutineSpendingFromPreviousMonths) {
   // April: the rent paid without a link (claimed by the fixed bill, not routine) and 600 of groceries;
   // March: 400; February: nothing, so it does not lower the average.
-  use(month900(R"({"id":"a1","type":"expense","amount":3100,"date":"2025-04-20","description":"Aluguel abril","categoryId":"c-moradia"},
+  use(month900(
+      R"({"id":"a1","type":"expense","amount":3100,"date":"2025-04-20","description":"Aluguel abril","categoryId":"c-moradia"},
                   {"id":"a2","type":"expense","amount":600,"date":"2025-04-09","description":"Mercado","categoryId":"c-mercado"},
                   {"id":"m1","type":"expense","amount":400,"date":"2025-03-09","description":"Mercado","categoryId":"c-mercado"},
                   {"id":"t1","type":"expense","amount":45,"date":"2025-05-12","description":"Feira","categoryId":"c-mercado"})"));
@@ -180,7 +189,8 @@ TEST_F(AllowanceOps, SharedCardLimits) {
     const char* available;
   } rows[] = {{"a", "1800"}, {"c", "null"}, {"d", "2000"}};
   for (const auto& row : rows)
-    EXPECT_EQ(text("cardAvailableLimit", std::string(R"({"month":"2025-05","card":")") + row.card + "\"}"), row.available)
+    EXPECT_EQ(text("cardAvailableLimit", std::string(R"({"month":"2025-05","card":")") + row.card + "\"}"),
+              row.available)
         << row.card;
 }
 
@@ -215,7 +225,8 @@ TEST_F(AllowanceOps, PurchaseOverTheFreeLimitIsRefused) {
 TEST_F(AllowanceOps, PurchaseInAMonthAlreadyRed) {
   // May already closes 100 short; a 50 slip due in May makes it worse but is not what makes it red.
   use(month900(R"({"id":"tv","type":"expense","amount":1000,"date":"2025-05-03","categoryId":"c-lazer"})"));
-  json::value r = call("simulatePurchase", R"({"input":{"date":"2025-04-12","count":1,"total":50,"withSpending":false}})");
+  json::value r =
+      call("simulatePurchase", R"({"input":{"date":"2025-04-12","count":1,"total":50,"withSpending":false}})");
   EXPECT_EQ(json::getText(r, "verdict"), "already") << json::stringify(r);
   EXPECT_EQ(json::stringify(r.at("months")),
             R"([{"ym":"2025-05","due":"2025-05-12","installment":50,"before":-100,"after":-150}])");
@@ -228,13 +239,15 @@ TEST_F(AllowanceOps, PurchaseInAMonthAlreadyRed) {
 // be the month's balance once the purchase is really recorded — here on a card whose cycle puts the
 // first installment in the next month's invoice, beside the card's own installment plan and an envelope.
 TEST_F(AllowanceOps, SimulatedMonthsMatchThePurchaseRecorded) {
-  use(month900(R"({"id":"food","type":"expense","amount":350,"date":"2025-06-03","institutionId":"k","categoryId":"c-mercado"})",
-               R"({"spendCushion":0},
+  use(month900(
+      R"({"id":"food","type":"expense","amount":350,"date":"2025-06-03","institutionId":"k","categoryId":"c-mercado"})",
+      R"({"spendCushion":0},
       "institutions":[{"id":"k","kind":"card","name":"Cartão","limit":9000,"closingDay":3,"dueDay":10}],
       "purchases":[{"id":"tv","name":"TV","institutionId":"k","total":900,"count":3,"firstDue":"2025-05-20","billing":"charge"}])"));
   call("upsert", R"({"collection":"bills","record":{"id":"m","name":"Mercado","amount":300,"noDueDay":true,
       "recurrence":"monthly","start":"2025-01","categoryId":"c-mercado","kind":"essential"}})");
-  json::value r = call("simulatePurchase", R"({"input":{"count":5,"total":1000.05,"cardId":"k","name":"Sofá","withSpending":false}})");
+  json::value r = call("simulatePurchase",
+                       R"({"input":{"count":5,"total":1000.05,"cardId":"k","name":"Sofá","withSpending":false}})");
   json::array months = r.at("months").as_array();
   ASSERT_EQ(months.size(), 5u) << json::stringify(r);
   EXPECT_EQ(json::getText(months[0], "due"), "2025-06-10");

@@ -62,8 +62,8 @@ TEST(CardCycle, BankInvoicesGiveTheCommonDays) {
 TEST(CardCycle, CommonDayAndCycleMonth) {
   EXPECT_EQ(commonDay({7, 8, 7, 9, 7, 6}, 1), 7);
   EXPECT_EQ(commonDay({}, 12), 12);
-  EXPECT_EQ(commonDay({5, 20}, 1), 5);         // a tie goes to the newer
-  EXPECT_EQ(commonDay({30, 1, 31}, 1), 31);    // neighbours across the month's end
+  EXPECT_EQ(commonDay({5, 20}, 1), 5);                      // a tie goes to the newer
+  EXPECT_EQ(commonDay({30, 1, 31}, 1), 31);                 // neighbours across the month's end
   EXPECT_EQ(commonDay({3, 9, 9, 3, 3, 9, 9, 9, 9}, 1), 3);  // only the newest six count
   EXPECT_EQ(cycleMonth("2025-01-30", 2), "2025-02");
   EXPECT_EQ(cycleMonth("2025-03-02", 28), "2025-02");
@@ -91,7 +91,8 @@ TEST(CardCycle, WhichInvoiceAChargeJoins) {
       {announced, "2025-03-05", "2025-03-12"},
       {announced, "2025-03-06", "2025-04-12"},
   };
-  for (const Row& row : rows) EXPECT_EQ(invoiceDueForDate(card(row.fields), row.date), row.due) << row.fields << row.date;
+  for (const Row& row : rows)
+    EXPECT_EQ(invoiceDueForDate(card(row.fields), row.date), row.due) << row.fields << row.date;
   EXPECT_FALSE(invoiceDueForDate(card(R"("name":"sem dias")"), "2025-01-01"));
 }
 

@@ -55,8 +55,7 @@ TEST(Catalogue, KindOfCategory) {
   for (const Row& row : rows) {
     std::optional<json::value> category;
     if (row.category) category = record(row.category);
-    EXPECT_EQ(kindOfCategory(category ? &*category : nullptr), row.kind)
-        << (row.category ? row.category : "none");
+    EXPECT_EQ(kindOfCategory(category ? &*category : nullptr), row.kind) << (row.category ? row.category : "none");
   }
 }
 
@@ -138,8 +137,7 @@ TEST(Catalogue, MethodLabel) {
 
 TEST(Catalogue, MethodsByUseOfferKnownMethods) {
   for (const char* use : {"expense", "income", "bill", "purchase"}) {
-    for (const std::string& key : methodsByUse(use))
-      EXPECT_NE(paymentMethod(key), nullptr) << use << " " << key;
+    for (const std::string& key : methodsByUse(use)) EXPECT_NE(paymentMethod(key), nullptr) << use << " " << key;
   }
   EXPECT_EQ(methodsByUse("income"),
             (std::vector<std::string>{"pix", "transferencia", "dinheiro", "carteira", "outro"}));
@@ -147,8 +145,7 @@ TEST(Catalogue, MethodsByUseOfferKnownMethods) {
 }
 
 TEST(Catalogue, AutoMethods) {
-  for (const char* method : {"debito-automatico", "pix-automatico", "credito"})
-    EXPECT_TRUE(isAutoMethod(method));
+  for (const char* method : {"debito-automatico", "pix-automatico", "credito"}) EXPECT_TRUE(isAutoMethod(method));
   for (const char* method : {"pix", "debito", "boleto", ""}) EXPECT_FALSE(isAutoMethod(method));
 }
 

@@ -124,7 +124,7 @@ TEST(CategoryRules, ImportedMovements) {
   const Row rows[] = {
       {"PIX JOAO", "", "c-lazer"},
       {"pix joao", "", ""},
-      {"C&A LOJA 12", "", "c-roupas"},            // raw text keeps punctuation
+      {"C&A LOJA 12", "", "c-roupas"},  // raw text keeps punctuation
       {"APPLE.COM/BILL", "", "c-assinaturas"},
       {"COMPRA 123", "Groceries", "c-mercado"},  // the aggregator's category is read too
       {"DROGARIA SÃO PAULO", "", "c-farmacia"},

@@ -16,8 +16,8 @@ TEST(Config, ReleaseDefaultsAndOverrides) {
   EXPECT_EQ(d.github, "https://api.github.com");
   EXPECT_EQ(d.server, "");
   EXPECT_FALSE(d.allowLoopbackHttp);
-  EXPECT_EQ(d.allowedHosts(),
-            (std::vector<std::string>{"api.pluggy.ai", "api.bcb.gov.br", "servicodados.ibge.gov.br", "api.github.com"}));
+  EXPECT_EQ(d.allowedHosts(), (std::vector<std::string>{"api.pluggy.ai", "api.bcb.gov.br", "servicodados.ibge.gov.br",
+                                                        "api.github.com"}));
 
   Config c = parseConfig(R"({"endpoints":{"github":"http://127.0.0.1:8080/","server":"https://srv.example:8443",
     "feeds":{"a":"https://feeds.example/rss"}},"allowLoopbackHttp":true})");

@@ -106,7 +106,8 @@ json::object everything(const json::value& doc) {
     add(std::string("cardStatement ") + id, [&] { return cardStatement(book, card); });
     add(std::string("invoices ") + id, [&] {
       json::array list;
-      for (const InvoiceFigures* f : upcomingInvoices(book, card, 3, -1)) list.push_back(*invoiceSummary(plan, card, f->due));
+      for (const InvoiceFigures* f : upcomingInvoices(book, card, 3, -1))
+        list.push_back(*invoiceSummary(plan, card, f->due));
       return json::value(list);
     });
   }
@@ -121,11 +122,14 @@ TEST(DamagedRecords, AreLeftOutOfEveryComputationAndNamed) {
   } rows[] = {
       {"purchases", R"({"id":"bad","name":"Geladeira","institutionId":"m","total":300,"count":3})", "firstDue"},
       {"purchases", R"({"id":"bad","name":"Geladeira","total":300,"count":3,"firstDue":"2025-3-5"})", "firstDue"},
-      {"transactions", R"({"id":"bad","type":"expense","amount":50,"date":"ontem","pending":true,"institutionId":"acc"})",
+      {"transactions",
+       R"({"id":"bad","type":"expense","amount":50,"date":"ontem","pending":true,"institutionId":"acc"})", "date"},
+      {"transactions", R"({"id":"bad","type":"expense","amount":50,"institutionId":"m","categoryId":"c-lazer"})",
        "date"},
-      {"transactions", R"({"id":"bad","type":"expense","amount":50,"institutionId":"m","categoryId":"c-lazer"})", "date"},
-      {"bills", R"({"id":"bad","name":"Luz","amount":100,"dueDay":15,"recurrence":"monthly","start":"2025-3"})", "start"},
-      {"bills", R"({"id":"bad","name":"Luz","amount":100,"dueDay":15,"recurrence":"monthly","start":"2025-01","end":"março"})",
+      {"bills", R"({"id":"bad","name":"Luz","amount":100,"dueDay":15,"recurrence":"monthly","start":"2025-3"})",
+       "start"},
+      {"bills",
+       R"({"id":"bad","name":"Luz","amount":100,"dueDay":15,"recurrence":"monthly","start":"2025-01","end":"março"})",
        "end"},
       {"bills", R"({"id":"bad","name":"Internet","amount":100,"dueDay":15,"recurrence":"monthly","start":"2025-01",
                     "loyaltyMonths":12,"loyaltyFrom":"jan"})",

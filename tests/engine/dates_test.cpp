@@ -29,10 +29,8 @@ TEST(Dates, SharedVectors) {
           {"addMonths", [](A a) { return json::value(addMonths(text(a, "month"), integer(a, "n"))); }},
           {"monthsBetween", [](A a) { return json::value(monthsBetween(text(a, "a"), text(a, "b"))); }},
           {"daysInMonth", [](A a) { return json::value(daysInMonth(text(a, "month"))); }},
-          {"dateInMonth",
-           [](A a) { return json::value(dateInMonth(text(a, "month"), a.if_contains("day"))); }},
-          {"addMonthsToDate",
-           [](A a) { return json::value(addMonthsToDate(text(a, "date"), integer(a, "n"))); }},
+          {"dateInMonth", [](A a) { return json::value(dateInMonth(text(a, "month"), a.if_contains("day"))); }},
+          {"addMonthsToDate", [](A a) { return json::value(addMonthsToDate(text(a, "date"), integer(a, "n"))); }},
           {"addDays", [](A a) { return json::value(addDays(text(a, "date"), integer(a, "n"))); }},
           {"daysBetween", [](A a) { return json::value(daysBetween(text(a, "a"), text(a, "b"))); }},
           {"weekdayOf", [](A a) { return json::value(weekdayOf(text(a, "date"))); }},
@@ -82,11 +80,11 @@ TEST(Dates, DateAndMonthChecks) {
     const char* text;
     bool date, month;
   } rows[] = {
-      {"2025-03-05", true, false}, {"2024-02-29", true, false}, {"2025-02-29", false, false},
-      {"2025-04-31", false, false}, {"2025-3-5", false, false},  {"2025-03-05T10:00", false, false},
-      {"0000-01-01", true, false}, {"2025-03", false, true},    {"2025-13", false, false},
-      {"2025-00", false, false},   {"2025-3", false, false},    {"", false, false},
-      {"ontem", false, false},     {"2025-03-0x", false, false}, {"２０２５-03", false, false},
+      {"2025-03-05", true, false},  {"2024-02-29", true, false},  {"2025-02-29", false, false},
+      {"2025-04-31", false, false}, {"2025-3-5", false, false},   {"2025-03-05T10:00", false, false},
+      {"0000-01-01", true, false},  {"2025-03", false, true},     {"2025-13", false, false},
+      {"2025-00", false, false},    {"2025-3", false, false},     {"", false, false},
+      {"ontem", false, false},      {"2025-03-0x", false, false}, {"２０２５-03", false, false},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(isDateText(r.text), r.date) << r.text;

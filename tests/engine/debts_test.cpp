@@ -67,7 +67,8 @@ json::value documentWith(const char* debt, int paidMonths, const char* billExtra
     paid += std::string(paid.empty() ? "" : ",") + "\"2025-" + (m < 10 ? "0" : "") + std::to_string(m) + "\":\"2025-" +
             (m < 10 ? "0" : "") + std::to_string(m) + "-05\"";
   return json::parse(std::string(R"({"debts":[)") + debt + R"(],"bills":[{"id":"b","name":"Parcela: Carro",
-    "recurrence":"monthly","start":"2025-01","end":"2025-12","amount":500,"paid":{)" + paid + "}" + billExtra + "}]}");
+    "recurrence":"monthly","start":"2025-01","end":"2025-12","amount":500,"paid":{)" +
+                     paid + "}" + billExtra + "}]}");
 }
 
 TEST(Debts, DebtsWithBills) {

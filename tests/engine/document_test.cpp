@@ -56,11 +56,9 @@ TEST(Normalise, CategoryMigrationByStoredVersion) {
     std::vector<std::string> added;
   };
   const Case cases[] = {
-      {"", 35, {}},                       // no version: every extra category arrives
-      {"0.5", 35, {}},                    // below the first version: the first
-      {"-1e300", 35, {}},
-      {"2", 18, {"c-higiene", "c-delivery"}},
-      {"4", 16, {}},                      // current: kept as it is
+      {"", 35, {}},     // no version: every extra category arrives
+      {"0.5", 35, {}},  // below the first version: the first
+      {"-1e300", 35, {}}, {"2", 18, {"c-higiene", "c-delivery"}}, {"4", 16, {}},  // current: kept as it is
   };
   for (const auto& c : cases) {
     json::value doc = normaliseDocument(mainCategoriesAt(c.version), kNow);
@@ -163,13 +161,18 @@ TEST(LoadRepairs, ReserveSubstringAndIncomeCategory) {
   };
   const Case cases[] = {
       // the old loose rule marked these; the current classifier refuses them
-      {R"({"description": "Pix para reserva da Ana", "reserve": true})", R"({"description":"Pix para reserva da Ana","notReserve":true})"},
-      {R"({"description": "Compra na Poupança Móveis", "reserve": true})", R"({"description":"Compra na Poupança Móveis","notReserve":true})"},
+      {R"({"description": "Pix para reserva da Ana", "reserve": true})",
+       R"({"description":"Pix para reserva da Ana","notReserve":true})"},
+      {R"({"description": "Compra na Poupança Móveis", "reserve": true})",
+       R"({"description":"Compra na Poupança Móveis","notReserve":true})"},
       // still savings: kept
-      {R"({"description": "Transferência para a reserva", "reserve": true})", R"({"description":"Transferência para a reserva","reserve":true})"},
+      {R"({"description": "Transferência para a reserva", "reserve": true})",
+       R"({"description":"Transferência para a reserva","reserve":true})"},
       // from the bank, or already answered by the user: untouched
-      {R"({"description": "Pix para reserva", "reserve": true, "externalId": "e1"})", R"({"description":"Pix para reserva","reserve":true,"externalId":"e1"})"},
-      {R"({"description": "Pix para reserva", "reserve": true, "notReserve": true})", R"({"description":"Pix para reserva","reserve":true,"notReserve":true})"},
+      {R"({"description": "Pix para reserva", "reserve": true, "externalId": "e1"})",
+       R"({"description":"Pix para reserva","reserve":true,"externalId":"e1"})"},
+      {R"({"description": "Pix para reserva", "reserve": true, "notReserve": true})",
+       R"({"description":"Pix para reserva","reserve":true,"notReserve":true})"},
       {R"({"description": "Pix parareserva", "reserve": true})", R"({"description":"Pix parareserva","reserve":true})"},
       // incomes never keep a category when they came from the bank
       {R"({"type": "income", "externalId": "e2", "categoryId": "c-outros"})", R"({"type":"income","externalId":"e2"})"},
@@ -178,7 +181,8 @@ TEST(LoadRepairs, ReserveSubstringAndIncomeCategory) {
   for (const auto& c : cases) {
     json::value doc = load(std::string(R"({"transactions": [)") + c.tx + "]}");
     EXPECT_EQ(json::stringify(json::getArray(doc, "transactions")[0]), c.after) << c.tx;
-    EXPECT_EQ(json::stringify(json::getObject(doc, "settings").at("repairs")), R"(["reserve-substring","income-category"])");
+    EXPECT_EQ(json::stringify(json::getObject(doc, "settings").at("repairs")),
+              R"(["reserve-substring","income-category"])");
   }
   // A repair already done never runs again.
   json::value again = load(R"({"transactions": [{"description": "Pix para reserva", "reserve": true}],
@@ -192,11 +196,20 @@ TEST(ReserveText, Classifier) {
     bool reserve;
   };
   const Case cases[] = {
-      {"investimento em cdb banco x", true}, {"compra de lci", true},          {"venda de bitcoin", true},
-      {"aplicacao automatica", true},        {"resgate poupanca", true},       {"guardar dinheiro viagem", true},
-      {"reserva de emergencia", true},       {"dinheiro guardado", true},      {"cofrinhos nubank", true},
-      {"pix para reserva", false},           {"rendimento poupanca", false},  {"boleto aplicacao", false},
-      {"mercado", false},                    {"compra de pao", false},
+      {"investimento em cdb banco x", true},
+      {"compra de lci", true},
+      {"venda de bitcoin", true},
+      {"aplicacao automatica", true},
+      {"resgate poupanca", true},
+      {"guardar dinheiro viagem", true},
+      {"reserva de emergencia", true},
+      {"dinheiro guardado", true},
+      {"cofrinhos nubank", true},
+      {"pix para reserva", false},
+      {"rendimento poupanca", false},
+      {"boleto aplicacao", false},
+      {"mercado", false},
+      {"compra de pao", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isReserveText(c.text), c.reserve) << c.text;
 }

@@ -1,6 +1,6 @@
 // The engine as the fronts drive it: operations on the store thread, events, several processes on one file.
-#include "engine/api/registry.h"
 #include "engine/runtime/engine.h"
+#include "engine/api/registry.h"
 
 #include "engine/core/errors.h"
 #include "engine/platform/database.h"
@@ -93,7 +93,7 @@ TEST(Engine, ADocumentFileRefusesEveryWrite) {
   testing::TempDir dir;
   std::string file = dir.file("doc.json");
   std::ofstream(file) << R"({"incomes":[{"id":"i","name":"Salário","gross":3000,"employment":"clt",)"
-                          R"("hiredAt":"2020-01-01","start":"2020-01"}]})";
+                         R"("hiredAt":"2020-01-01","start":"2020-01"}]})";
   EngineOptions options = optionsFor(dir.file("data"));
   options.docFile = file;
   Engine e(options);
@@ -128,9 +128,9 @@ TEST(Engine, RetryingALoadDropsWhatWasComputedBefore) {
   Database::open(dir.path())->writeKv("lorva:data", R"({"state":{"data":{}},"version":9})");
   Engine e(optionsFor(dir.path()));
   EXPECT_THROW(call(e, "monthPayables", R"({"month": "2026-12"})"), UserError);
-  Database::open(dir.path())->writeKv(
-      "lorva:data", R"({"state":{"data":{"bills":[{"id":"b","name":"Aluguel","amount":1500,"dueDay":10,)"
-                    R"("recurrence":"monthly","start":"2026-01"}]}},"version":0})");
+  Database::open(dir.path())
+      ->writeKv("lorva:data", R"({"state":{"data":{"bills":[{"id":"b","name":"Aluguel","amount":1500,"dueDay":10,)"
+                              R"("recurrence":"monthly","start":"2026-01"}]}},"version":0})");
   EXPECT_EQ(call(e, "retryLoad"), json::value(true));
   json::value payables = call(e, "monthPayables", R"({"month": "2026-12"})");
   ASSERT_EQ(payables.as_array().size(), 1u);

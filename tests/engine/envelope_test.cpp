@@ -51,7 +51,7 @@ TEST(Envelope, IterationBounds) {
     json::value iterations;
     const char* expected;
   } cases[] = {
-      {json::value(9999), kBadParameters},   {json::value(5000001), kBadParameters},
+      {json::value(9999), kBadParameters},    {json::value(5000001), kBadParameters},
       {json::value(10000.5), kBadParameters}, {json::value("310000"), kBadParameters},
       {json::value(nullptr), kBadParameters}, {json::value(-310000), kBadParameters},
       {json::value(10000), kWrongPassword},  // in bounds: derives, then the tag does not match
@@ -82,9 +82,10 @@ TEST(Envelope, MalformedMembersGiveTheWrongPasswordText) {
     const char* member;
     json::value value;
   } cases[] = {
-      {"salt", json::value(12)},         {"iv", json::value("")},           {"iv", json::value("@@@@")},
-      {"data", json::value("AAAA")},     {"data", json::value("not base64")}, {"data", json::value(nullptr)},
-      {"iv", json::value(json::array{})}, {"data", json::value("TnnBZIRcdkVFLSuzpmHB+2iolZQ")},
+      {"salt", json::value(12)},           {"iv", json::value("")},
+      {"iv", json::value("@@@@")},         {"data", json::value("AAAA")},
+      {"data", json::value("not base64")}, {"data", json::value(nullptr)},
+      {"iv", json::value(json::array{})},  {"data", json::value("TnnBZIRcdkVFLSuzpmHB+2iolZQ")},
   };
   for (const auto& c : cases) {
     json::object env = good;
@@ -102,9 +103,12 @@ TEST(Envelope, RecognisesCurrentAndEarlierMarkers) {
     const char* json;
     bool envelope;
   } cases[] = {
-      {R"({"format":"lorva-encrypted"})", true},  {R"({"format":"zazazidivu-encrypted"})", true},
-      {R"({"format":"lorva-sync"})", false},       {R"(["lorva-encrypted"])", false},
-      {"null", false},                             {R"({"format":1})", false},
+      {R"({"format":"lorva-encrypted"})", true},
+      {R"({"format":"zazazidivu-encrypted"})", true},
+      {R"({"format":"lorva-sync"})", false},
+      {R"(["lorva-encrypted"])", false},
+      {"null", false},
+      {R"({"format":1})", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isEnvelope(json::parse(c.json)), c.envelope) << c.json;
 

@@ -14,7 +14,7 @@ TEST(FindRecord, ByIdentityInTheCollection) {
     const char* id;
     double n;  // the record's "n"; 0 when none is found
   } rows[] = {
-      {"bills", "b", 1},      {"bills", "", 0},  {"bills", "c", 0},     {"customServices", "si:a", 3},
+      {"bills", "b", 1},          {"bills", "", 0},  {"bills", "c", 0}, {"customServices", "si:a", 3},
       {"customServices", "x", 0}, {"goals", "b", 0}, {"debts", "b", 0},
   };
   for (const Row& r : rows) {

@@ -76,14 +76,12 @@ TEST(Installments, DueDatesOnACard) {
     std::vector<const char*> dues;
   };
   const Row rows[] = {
-      {"charge", {"2025-03-05", "2025-04-05", "2025-05-05"}},
-      {"due", {"2025-02-05", "2025-03-05", "2025-04-05"}},
+      {"charge", {"2025-03-05", "2025-04-05", "2025-05-05"}}, {"due", {"2025-02-05", "2025-03-05", "2025-04-05"}},
       {"old", {"2025-02-05", "2025-03-05", "2025-04-05"}},     // no billing: read by due date
       {"stmt", {"2025-02-05", "2025-03-05", "2025-04-05"}},    // from a statement, far from the due day: by charge
       {"linked", {"2025-03-05", "2025-04-05", "2025-05-05"}},  // the statement proved the charge date
       {"tagged", {"2025-02-05", "2025-03-05", "2025-04-05"}},  // its tag names another installment
-      {"pix", {"2025-01-26", "2025-02-26", "2025-03-26"}},
-      {"boleto", {"2025-01-26", "2025-02-26", "2025-03-26"}},
+      {"pix", {"2025-01-26", "2025-02-26", "2025-03-26"}},    {"boleto", {"2025-01-26", "2025-02-26", "2025-03-26"}},
   };
   for (const Row& row : rows) {
     const json::object& p = *book.purchase(row.id);
@@ -148,9 +146,10 @@ TEST(Installments, Progress) {
   const Row rows[] = {
       {R"("total":100,"count":3,"firstDue":"2025-01-31","paid":[0,0,7,-1])", 1, 2, 1, "2025-02-28", "2025-03-31", 66.67,
        33.33},
-      {R"("total":100,"count":3,"firstDue":"2025-01-31","paid":[0,1,2])", 3, 0, std::nullopt, std::nullopt, "2025-03-31",
-       0, 100},
-      {R"("total":100,"count":3,"firstDue":"2025-01-31","paid":[1])", 1, 2, 0, "2025-01-31", "2025-03-31", 66.67, 33.33},
+      {R"("total":100,"count":3,"firstDue":"2025-01-31","paid":[0,1,2])", 3, 0, std::nullopt, std::nullopt,
+       "2025-03-31", 0, 100},
+      {R"("total":100,"count":3,"firstDue":"2025-01-31","paid":[1])", 1, 2, 0, "2025-01-31", "2025-03-31", 66.67,
+       33.33},
   };
   for (const Row& row : rows) {
     PurchaseProgress p = purchaseProgress(purchase(row.fields), nullptr);

@@ -13,9 +13,7 @@ struct Fixture {
   MonthPlan plan{book};
   Fixture(const char* text, const char* today) : doc(json::parse(text)), book(doc, today) {}
   const json::object& card(const char* id) { return *book.institution(id); }
-  json::object summary(const char* id, const char* due) {
-    return invoiceSummary(plan, card(id), due)->get_object();
-  }
+  json::object summary(const char* id, const char* due) { return invoiceSummary(plan, card(id), due)->get_object(); }
 };
 
 // A manual card closing on the 3rd, due on the 10th.
@@ -40,7 +38,7 @@ TEST(Invoices, ManualCardPeriodsAndInstallments) {
   EXPECT_DOUBLE_EQ(jan->spend, 50);  // the charge on the closing day
   const InvoiceFigures* mar = fx.book.figures(fx.card("m"), "2025-03-10");
   EXPECT_DOUBLE_EQ(mar->installmentsSum, 100);
-  EXPECT_DOUBLE_EQ(mar->spend, 55);   // 40 + 15: the installment payment is counted once, 03-03 is after today
+  EXPECT_DOUBLE_EQ(mar->spend, 55);  // 40 + 15: the installment payment is counted once, 03-03 is after today
   EXPECT_DOUBLE_EQ(mar->gross, 155);
   EXPECT_DOUBLE_EQ(mar->net, 155);
   // An invoice with installments counts as paid when all of them are marked paid.
@@ -86,7 +84,8 @@ TEST(Invoices, ManualRefundsBeyondChargesLeaveNothingToPayAndNoCredit) {
 std::string linkedDoc(const char* balance) {
   return std::string(R"({"institutions":[
     {"id":"acc","kind":"bank","brand":"nubank"},
-    {"id":"k","kind":"card","brand":"nubank","externalId":"x",)") + balance + R"("bills":[
+    {"id":"k","kind":"card","brand":"nubank","externalId":"x",)") +
+         balance + R"("bills":[
       {"id":"b1","closeDate":"2024-12-07","dueDate":"2024-12-17","total":300},
       {"id":"b2","closeDate":"2025-01-07","dueDate":"2025-01-17","total":500}]}],
   "transactions":[
@@ -158,8 +157,7 @@ TEST(Invoices, ShortNames) {
       {"  Laranja  ", "Laranja"},
       {"Azul · conta", "Azul · conta"},
   };
-  for (const Row& row : rows)
-    EXPECT_EQ(cardShortName(json::object{{"name", row.name}}), row.shortName) << row.name;
+  for (const Row& row : rows) EXPECT_EQ(cardShortName(json::object{{"name", row.name}}), row.shortName) << row.name;
 }
 
 }  // namespace

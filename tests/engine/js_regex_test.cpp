@@ -30,7 +30,8 @@ TEST(JsRegex, MatchesAsJavaScriptWithoutTheUFlag) {
       {R"(fatura)", false, "pgto \xFF fatura", true},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(JsRegex(row.pattern, row.ignoreCase).test(row.subject), row.matches) << row.pattern << " ~ " << row.subject;
+    EXPECT_EQ(JsRegex(row.pattern, row.ignoreCase).test(row.subject), row.matches)
+        << row.pattern << " ~ " << row.subject;
 }
 
 TEST(JsRegex, SearchGivesByteOffsets) {

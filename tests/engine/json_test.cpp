@@ -70,8 +70,9 @@ TEST(JsonWriter, NumbersFollowEcmaScriptToString) {
     double x;
     const char* text;
   };
-  const Case cases[] = {{1e21, "1e+21"}, {1e-7, "1e-7"},   {0.1, "0.1"},       {-0.0, "0"},
-                        {1e20, "100000000000000000000"},   {123e-20, "1.23e-18"}, {-5, "-5"}};
+  const Case cases[] = {
+      {1e21, "1e+21"},       {1e-7, "1e-7"}, {0.1, "0.1"}, {-0.0, "0"}, {1e20, "100000000000000000000"},
+      {123e-20, "1.23e-18"}, {-5, "-5"}};
   for (const auto& c : cases) EXPECT_EQ(lorva::json::numberToString(c.x), c.text);
 }
 
@@ -83,12 +84,12 @@ TEST(JsonWriter, TextThatIsNotUtf8ReadsBackAsWritten) {
     const char* written;
   };
   const Case cases[] = {
-      {"\xED\xA0\x80", R"("\ud800")"},                       // a lone surrogate, as JavaScript writes it
+      {"\xED\xA0\x80", R"("\ud800")"},  // a lone surrogate, as JavaScript writes it
       {"a\xED\xBF\xBF", R"("a\udfff")"},
       {"\xED\xA0\x80\xED\xB0\x80", "\"\xF0\x90\x80\x80\""},  // a pair is one character
       {"\xED\xED\xED", "\"\xED\xED\xED\""},                  // not a surrogate: copied
       {"\xED\xA0\x41", "\"\xED\xA0\x41\""},
-      {"\xED\xA0", "\"\xED\xA0\""},                          // cut short
+      {"\xED\xA0", "\"\xED\xA0\""},  // cut short
       {"\xFF\xFE", "\"\xFF\xFE\""},
   };
   for (const auto& c : cases) {

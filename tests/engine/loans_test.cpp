@@ -20,8 +20,7 @@ TEST(Loans, FirstMonth) {
       {R"({"firstDue":"2025-13"})", ""},
       {R"({})", ""},
   };
-  for (const Row& row : rows)
-    EXPECT_EQ(loanFirstMonth(json::parse(row.debt)).value_or(""), row.first) << row.debt;
+  for (const Row& row : rows) EXPECT_EQ(loanFirstMonth(json::parse(row.debt)).value_or(""), row.first) << row.debt;
 }
 
 TEST(Loans, Progress) {
@@ -73,7 +72,8 @@ TEST(Loans, Schedule) {
             "2025-01-15:paid: 2025-02-15:paid: 2025-03-15:next: 2025-04-15:open: ");
   EXPECT_EQ(json::stringify(loanSchedule(debt, nullptr, "2025-01-01")[0]),
             R"({"n":1,"due":"2025-01-15","status":"next","paidAt":null})");
-  EXPECT_TRUE(loanSchedule(json::parse(R"({"firstDue":"2025-01","installmentsLeft":4})"), nullptr, "2025-02-16").empty());
+  EXPECT_TRUE(
+      loanSchedule(json::parse(R"({"firstDue":"2025-01","installmentsLeft":4})"), nullptr, "2025-02-16").empty());
   EXPECT_TRUE(loanSchedule(json::parse(R"({"totalInstallments":4})"), nullptr, "2025-02-16").empty());
 }
 

@@ -26,8 +26,7 @@ TEST(Money, SharedVectors) {
            [](const json::object& a) {
              return json::value(formatPercent(x(a), static_cast<int>(vectorNumber(a.at("digits")))));
            }},
-          {"parseMoney",
-           [](const json::object& a) { return numberResult(parseMoney(a.at("text").get_string())); }},
+          {"parseMoney", [](const json::object& a) { return numberResult(parseMoney(a.at("text").get_string())); }},
       });
 }
 

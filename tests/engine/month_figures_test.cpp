@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/dates.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
 #include "tests/support/engine_fixture.h"
 
 namespace lorva {
@@ -87,7 +87,8 @@ TEST_F(MonthFigures, CardMonthSummaryGathersTheInvoiceOfTheStatementWindow) {
         << r.card << " " << r.month << " on " << r.today;
   }
   for (const char* id : {"nope", "acc"})
-    EXPECT_THROW(call("cardMonthSummary", std::string(R"({"cardId":")") + id + R"(","month":"2025-03"})"), UserError) << id;
+    EXPECT_THROW(call("cardMonthSummary", std::string(R"({"cardId":")") + id + R"(","month":"2025-03"})"), UserError)
+        << id;
 }
 
 // A card's days are read one way everywhere: the invoice a charge joins (invoiceDueForDate) is the one
@@ -136,8 +137,7 @@ TEST_F(MonthFigures, ContributionsNetWithdrawalsAndSkipWhatPlannedBillsCount) {
        R"([{"id":"x","type":"expense","amount":80,"date":"2025-03-05","reserve":true,"transfer":"pair"},
            {"id":"y","type":"expense","amount":90,"date":"2025-03-06","reserve":true,"gone":true}])",
        499.3, 0, 499.3},
-      {"a withdrawal from savings nets against money put in", "[]",
-       R"([{"id":"c1","date":"2025-03-01","amount":100}])",
+      {"a withdrawal from savings nets against money put in", "[]", R"([{"id":"c1","date":"2025-03-01","amount":100}])",
        R"([{"id":"in","type":"expense","amount":400,"date":"2025-03-10","reserve":true},
            {"id":"out","type":"income","amount":150,"date":"2025-03-12","reserve":true}])",
        350, 0, 350},
@@ -148,8 +148,8 @@ TEST_F(MonthFigures, ContributionsNetWithdrawalsAndSkipWhatPlannedBillsCount) {
        50, 0, 50},
       {"a contribution that pays the planned bill is counted by the bill alone",
        R"([{"id":"inv","name":"Investir","amount":500,"dueDay":5,"recurrence":"monthly","start":"2025-01","categoryId":"c-investir"}])",
-       R"([{"id":"c1","date":"2025-03-06","amount":500},{"id":"c2","date":"2025-03-20","amount":120}])", "[]",
-       120, 500, 620},
+       R"([{"id":"c1","date":"2025-03-06","amount":500},{"id":"c2","date":"2025-03-20","amount":120}])", "[]", 120, 500,
+       620},
       {"a withdrawal never pays a planned bill; the deposit after it does",
        R"([{"id":"res","name":"Reserva","amount":200,"dueDay":5,"recurrence":"monthly","start":"2025-01","categoryId":"c-reserva"}])",
        "[]",
@@ -158,8 +158,7 @@ TEST_F(MonthFigures, ContributionsNetWithdrawalsAndSkipWhatPlannedBillsCount) {
        0, 200, 200},
       {"a reserve move paired with its contribution is one saving", "[]",
        R"([{"id":"c1","date":"2025-03-04","amount":300}])",
-       R"([{"id":"in","type":"expense","amount":300,"date":"2025-03-05","reserve":true}])",
-       300, 0, 300},
+       R"([{"id":"in","type":"expense","amount":300,"date":"2025-03-05","reserve":true}])", 300, 0, 300},
   };
   for (const Row& r : rows) {
     use(std::string(R"({"bills":)") + r.bills + R"(,"investments":[{"id":"i","name":"CDB","contributions":)" +
@@ -186,7 +185,7 @@ TEST_F(MonthFigures, OnlyOpenPaymentsFromAConnectedBankAwaitTheBank) {
     bool watched, awaiting;
   } rows[] = {
       {R"("source":"bill","institutionId":"acc","dueDate":"2025-03-20")", true, true},
-      {R"("source":"bill","institutionId":"acc","dueDate":"2025-03-15")", true, true},  // due today
+      {R"("source":"bill","institutionId":"acc","dueDate":"2025-03-15")", true, true},   // due today
       {R"("source":"bill","institutionId":"acc","dueDate":"2025-03-10")", true, false},  // late: the user may mark it
       {R"("source":"card","institutionId":"card","dueDate":"2025-03-20")", true, true},
       {R"("source":"installment","institutionId":"acc","dueDate":"2025-03-20")", false, false},
@@ -239,15 +238,16 @@ TEST_F(MonthFigures, AllowanceFollowsTheCashWhenTheAccountsRunLow) {
     double daily, left;
   } rows[] = {
       // The rent takes the accounts 750 below zero before the salary: that gap is the result.
-      {1000, R"({"cash":850,"due":1800,"overdue":100,"incoming":3000,"end":2050})", R"({"value":-750,"date":"2025-05-20"})",
-       R"({"date":"2025-05-20","until":"2025-05-20","missing":750,"names":["Aluguel"],"arrives":"2025-05-25"})", true, -750,
-       "", true, 0, -80},
+      {1000, R"({"cash":850,"due":1800,"overdue":100,"incoming":3000,"end":2050})",
+       R"({"value":-750,"date":"2025-05-20"})",
+       R"({"date":"2025-05-20","until":"2025-05-20","missing":750,"names":["Aluguel"],"arrives":"2025-05-25"})", true,
+       -750, "", true, 0, -80},
       // Lowest at 250 (+50) on the 20th, below the month's 1,100: the cash decides and names the day.
-      {2000, R"({"cash":1850,"due":1800,"overdue":100,"incoming":3000,"end":3050})", R"({"value":250,"date":"2025-05-20"})",
-       "null", true, 300, "2025-05-20", false, 10, -70},
+      {2000, R"({"cash":1850,"due":1800,"overdue":100,"incoming":3000,"end":3050})",
+       R"({"value":250,"date":"2025-05-20"})", "null", true, 300, "2025-05-20", false, 10, -70},
       // Plenty of cash: the month's own result stands.
-      {5000, R"({"cash":4850,"due":1800,"overdue":100,"incoming":3000,"end":6050})", R"({"value":3250,"date":"2025-05-20"})",
-       "null", false, 1100, "", false, 50, -30},
+      {5000, R"({"cash":4850,"due":1800,"overdue":100,"incoming":3000,"end":6050})",
+       R"({"value":3250,"date":"2025-05-20"})", "null", false, 1100, "", false, 50, -30},
   };
   for (const Row& r : rows) {
     use(cashMonth(r.typed), "2025-05-12");
@@ -288,20 +288,26 @@ TEST_F(MonthFigures, PurchaseVerdictsAgainstTheCushion) {
     std::vector<std::string> reasons;
   } rows[] = {
       // Without a card the first slip falls a month after the purchase.
-      {R"({"count":3,"total":300})", "ok",
+      {R"({"count":3,"total":300})",
+       "ok",
        R"([{"ym":"2025-06","due":"2025-06-12","installment":100,"before":900,"after":800},)"
        R"({"ym":"2025-07","due":"2025-07-12","installment":100,"before":900,"after":800},)"
        R"({"ym":"2025-08","due":"2025-08-12","installment":100,"before":900,"after":800}])",
        {ok}},
       // Landing exactly on the cushion keeps it.
       {R"({"count":1,"total":600})", "ok", "", {ok}},
-      {R"({"count":1,"total":700})", "tight", "",
+      {R"({"count":1,"total":700})",
+       "tight",
+       "",
        {"Um mês fica abaixo da folga de R$\u00a0300,00 que você quer guardar."}},
-      {R"({"count":2,"total":1400})", "tight", "",
+      {R"({"count":2,"total":1400})",
+       "tight",
+       "",
        {"2 meses ficam abaixo da folga de R$\u00a0300,00 que você quer guardar."}},
       {R"({"count":1,"total":1000})", "no", "", {"Com a parcela, um mês passa a fechar no vermelho."}},
       // A card without closing and due days: the first installment on the default 10th of next month.
-      {R"({"count":2,"total":400,"cardId":"k"})", "ok",
+      {R"({"count":2,"total":400,"cardId":"k"})",
+       "ok",
        R"([{"ym":"2025-06","due":"2025-06-10","installment":200,"before":900,"after":700},)"
        R"({"ym":"2025-07","due":"2025-07-10","installment":200,"before":900,"after":700}])",
        {ok, "O cartão ainda não tem fechamento e vencimento: considerei a 1ª parcela em 10 jun."}},

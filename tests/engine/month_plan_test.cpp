@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "engine/api/registry.h"
-#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 
 #include "tests/support/engine_fixture.h"
 
@@ -62,7 +62,7 @@ TEST_F(MonthPlanOps, BillOccurrencesAndProgress) {
     EXPECT_EQ(json::getText(p, "progress"), r.progress) << r.key;
     EXPECT_EQ(json::getText(p, "dueDate"), r.due) << r.key;
   }
-  EXPECT_EQ(list.size(), 4u);  // the one-off bill of February is not in March
+  EXPECT_EQ(list.size(), 4u);                                  // the one-off bill of February is not in March
   EXPECT_EQ(json::getText(list[0], "key"), "bill:Y:2025-03");  // sorted by due date
 }
 
@@ -75,8 +75,8 @@ TEST_F(MonthPlanOps, EnvelopesShareTheirCategorysSpending) {
     std::string doc = R"({"bills":[
       {"id":"a","name":"Mercado","amount":300,"start":"2025-01","recurrence":"monthly","noDueDay":true,"categoryId":"c-mercado","kind":"essential"},
       {"id":"b","name":"Feira","amount":200,"start":"2025-01","recurrence":"monthly","noDueDay":true,"categoryId":"c-mercado","kind":"essential"}],
-      "transactions":[{"id":"t","type":"expense","amount":)" + std::to_string(r.spent) +
-                      R"(,"date":"2025-03-02","categoryId":"c-mercado"}]})";
+      "transactions":[{"id":"t","type":"expense","amount":)" +
+                      std::to_string(r.spent) + R"(,"date":"2025-03-02","categoryId":"c-mercado"}]})";
     load(doc);
     json::array list = payables("2025-03");
     EXPECT_DOUBLE_EQ(json::getNumber(find(list, "bill:a:2025-03"), "spent"), r.first) << r.spent;
@@ -101,9 +101,11 @@ TEST_F(MonthPlanOps, SavingsPayPlannedContributionsOnce) {
       {"480", "", 480},
   };
   for (const Row& r : rows) {
-    load(std::string(R"({"bills":[{"id":"inv","name":"Investir","amount":500,"start":"2025-01","recurrence":"monthly","dueDay":5,"categoryId":"c-investir"}],
+    load(
+        std::string(
+            R"({"bills":[{"id":"inv","name":"Investir","amount":500,"start":"2025-01","recurrence":"monthly","dueDay":5,"categoryId":"c-investir"}],
       "investments":[{"id":"i","name":"CDB","contributions":[{"id":"c1","date":"2025-03-06","amount":)") +
-         r.contribution + "}]}]}");
+        r.contribution + "}]}]}");
     json::array list = payables("2025-03");
     const json::value& bill = find(list, "bill:inv:2025-03");
     EXPECT_EQ(json::getText(bill, "paidBy"), r.paidBy) << r.contribution;
@@ -127,7 +129,8 @@ TEST_F(MonthPlanOps, WhatCountsAsSpending) {
     const char* id;
     bool counts;
   };
-  const Row rows[] = {{"live", false}, {"dead", true}, {"second", false}, {"beyond", true}, {"tomorrow", false}, {"move", false}};
+  const Row rows[] = {{"live", false},  {"dead", true},      {"second", false},
+                      {"beyond", true}, {"tomorrow", false}, {"move", false}};
   for (const Row& r : rows)
     EXPECT_EQ(call("countsAsExpense", std::string(R"({"transaction":")") + r.id + "\"}").as_bool(), r.counts) << r.id;
   EXPECT_DOUBLE_EQ(json::getNumber(call("monthSummary", R"({"month":"2025-03"})"), "spent"), 45);
@@ -184,7 +187,8 @@ TEST_F(MonthPlanOps, MarkingACardInvoiceMarksItsInstallmentsAndUnmarkingReleases
   EXPECT_EQ(json::field(tx, "settles"), nullptr);
   EXPECT_EQ(json::getText(tx, "released"), "inst:p:0");
   EXPECT_EQ(json::stringify(*json::field(tx, "notSettles")), R"(["inst:p:0"])");
-  for (const json::value& p : json::getArray(doc(), "purchases")) EXPECT_EQ(json::stringify(*json::field(p, "paid")), "[]");
+  for (const json::value& p : json::getArray(doc(), "purchases"))
+    EXPECT_EQ(json::stringify(*json::field(p, "paid")), "[]");
 
   // Marking again links the released payment back.
   call("togglePayable", card);
@@ -269,8 +273,10 @@ TEST_F(MonthPlanOps, ADeletedCategoryIsNotLookedUpInTheCatalogue) {
       {R"([{"id":"c-moradia","name":"Moradia","group":"essenciais"}])", "", 500, 500, 530, "c-moradia "},
   };
   for (const Row& r : rows) {
-    load(std::string(R"({"settings":{"categoriesVersion":4,"categoryLimits":{"c-investir":100,"c-lazer":50,"c-moradia":1000}},
-      "categories":)") + r.categories + R"(,
+    load(std::string(
+             R"({"settings":{"categoriesVersion":4,"categoryLimits":{"c-investir":100,"c-lazer":50,"c-moradia":1000}},
+      "categories":)") +
+         r.categories + R"(,
       "bills":[{"id":"inv","name":"Investir","amount":500,"start":"2025-01","recurrence":"monthly","dueDay":5,"categoryId":"c-investir"}],
       "investments":[{"id":"i","name":"CDB","contributions":[{"id":"c1","date":"2025-03-06","amount":500}]}],
       "transactions":[{"id":"t","type":"expense","amount":30,"date":"2025-03-02","categoryId":"c-lazer"}]})");
@@ -283,8 +289,7 @@ TEST_F(MonthPlanOps, ADeletedCategoryIsNotLookedUpInTheCatalogue) {
     EXPECT_DOUBLE_EQ(json::getNumber(json::getObject(s, "byGroup"), "essenciais"), r.essenciais) << r.categories;
     std::string limits;
     json::value listed = call("categoryLimitStatus", R"({"month":"2025-03"})");
-    for (const json::value& l : listed.as_array())
-      limits += std::string(json::getText(l, "category")) + " ";
+    for (const json::value& l : listed.as_array()) limits += std::string(json::getText(l, "category")) + " ";
     EXPECT_EQ(limits, r.limits) << r.categories;
   }
 }
@@ -297,7 +302,8 @@ TEST_F(MonthPlanOps, AnInvoicePaidThroughItsBillIsPaidInBothViews) {
     load(std::string(R"({"institutions":[{"id":"L","kind":"card","name":"Roxinho · cartão","externalId":"e1",
         "billCloseDate":"2025-03-03","billDueDate":"2025-03-10"}],
       "bills":[{"id":"fat","name":"Fatura Roxinho","amount":200,"start":"2025-01","recurrence":"monthly","dueDay":10,
-        "categoryId":"c-fatura","institutionId":"L","paid":)") + paid + R"(}],
+        "categoryId":"c-fatura","institutionId":"L","paid":)") +
+         paid + R"(}],
       "transactions":[{"id":"t","type":"expense","amount":200,"date":"2025-02-20","institutionId":"L"}]})");
     bool marked = std::string(paid) != "{}";
     json::value summary = call("invoiceSummary", R"({"card":"L","due":"2025-03-10"})");
@@ -325,7 +331,8 @@ TEST_F(MonthPlanOps, ValidateDataNamesTheFaultAndChangesNothing) {
       ADD_FAILURE() << row.args;
     } catch (const UserError& e) {
       std::string message = e.what();
-      EXPECT_TRUE(message.starts_with("Os dados têm campos inválidos ou de uma versão que este app não lê (")) << message;
+      EXPECT_TRUE(message.starts_with("Os dados têm campos inválidos ou de uma versão que este app não lê ("))
+          << message;
       EXPECT_TRUE(message.ends_with("). Nada foi alterado.")) << message;
       EXPECT_NE(message.find(row.names), std::string::npos) << message;
     }
@@ -347,7 +354,8 @@ TEST_F(MonthPlanOps, AStoredDamagedRecordIsNamedAndLeftOut) {
 }
 
 TEST_F(MonthPlanOps, LinkLabelsAndLoyalty) {
-  load(R"({"bills":[{"id":"luz","name":"Luz","amount":90,"start":"2025-01","loyaltyMonths":12,"priceHistory":[{"from":"2025-02","amount":95},{"from":"2025-01","amount":90}]}],
+  load(
+      R"({"bills":[{"id":"luz","name":"Luz","amount":90,"start":"2025-01","loyaltyMonths":12,"priceHistory":[{"from":"2025-02","amount":95},{"from":"2025-01","amount":90}]}],
     "purchases":[{"id":"p","name":"Geladeira","total":1000,"count":10,"firstDue":"2025-01-10"}]})");
   EXPECT_EQ(call("linkLabel", R"({"key":"bill:luz:2025-03#2"})").as_string(), "Luz · mar/25");
   EXPECT_EQ(call("linkLabel", R"({"key":"inst:p:2"})").as_string(), "Geladeira · parcela 3/10");
@@ -364,7 +372,8 @@ TEST_F(MonthPlanOps, ABillOfAnAccountTheBankReportsAwaitsTheBank) {
   const char* cases[][2] = {
       {R"({"payable":{"key":"bill:b:2025-03","source":"bill","institutionId":"acc","dueDate":"2025-03-20"}})", "true"},
       {R"({"payable":{"key":"bill:b:2025-03","source":"bill","institutionId":"acc","dueDate":"2025-03-10"}})", "false"},
-      {R"({"payable":{"key":"bill:b:2025-03","source":"bill","institutionId":"other","dueDate":"2025-03-20"}})", "false"},
+      {R"({"payable":{"key":"bill:b:2025-03","source":"bill","institutionId":"other","dueDate":"2025-03-20"}})",
+       "false"},
   };
   for (const auto& [args, expected] : cases) EXPECT_EQ(json::stringify(call("awaitingBank", args)), expected) << args;
 }

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
 
 #include "tests/support/engine_fixture.h"
 
@@ -36,7 +36,8 @@ TEST_F(CardOps, ArgumentsAndResults) {
       {"cardCycle", R"({"card":"k"})", R"({"closeDay":25,"dueDay":5,"offset":1,"bills":[]})"},
       {"cardCycle", R"({"card":{"kind":"card","dueDay":5}})", R"({"closeDay":29,"dueDay":5,"offset":1,"bills":[]})"},
       {"invoiceDueForDate", R"({"card":"k","date":"2025-01-26"})", R"("2025-03-05")"},
-      {"invoiceDuesInMonth", R"({"cycle":{"closeDay":25,"dueDay":5,"offset":1},"month":"2025-03"})", R"(["2025-03-05"])"},
+      {"invoiceDuesInMonth", R"({"cycle":{"closeDay":25,"dueDay":5,"offset":1},"month":"2025-03"})",
+       R"(["2025-03-05"])"},
       {"commonDay", R"({"days":[7,8,7,9,7,6]})", "7"},
       {"cycleMonth", R"({"date":"2025-01-30","referenceDay":2})", R"("2025-02")"},
       {"cardShortName", R"({"card":"k"})", R"("Laranja")"},
@@ -44,7 +45,8 @@ TEST_F(CardOps, ArgumentsAndResults) {
       {"cardOf", R"({"item":{"institutionId":"k","method":"pix"}})", "null"},
       {"installmentValue", R"({"purchase":"p","i":2})", "33.34"},
       {"installmentDueDate", R"({"purchase":"p","i":1})", R"("2025-04-05")"},
-      {"installmentChargeDate", R"({"purchase":{"firstDue":"2025-01-31","total":1,"count":3},"i":1})", R"("2025-02-28")"},
+      {"installmentChargeDate", R"({"purchase":{"firstDue":"2025-01-31","total":1,"count":3},"i":1})",
+       R"("2025-02-28")"},
       {"parseInstallmentTag", R"({"description":"PARC 3 DE 10"})", R"({"current":3,"count":10})"},
       {"parseInstallmentTag", R"({"description":"LOJA 1/1"})", "null"},
       {"parseInstallmentTag", R"({"description":"LOJA 10/12","loose":false})", "null"},
@@ -102,7 +104,8 @@ TEST_F(CardOps, ALinkedCardsCycleKeepsItsBankInvoices) {
      "paid":987.65,"payments":[{"id":"pay-2024-12-09","date":"2024-12-09","amount":987.65}]},
     {"id":"bill-2024-11","dueDate":"2024-11-11","closeDate":"2024-11-04","total":555.55,"minimum":55.55}])";
   const std::string card = R"({"id":"l","kind":"card","name":"Roxinho · cartão","brand":"nubank",
-    "externalId":"ext-1","itemId":"item-1","bills":)" + bills + "}";
+    "externalId":"ext-1","itemId":"item-1","bills":)" +
+                           bills + "}";
   use(R"({"institutions":[)" + card + "]}");
   json::array byClose = json::parse(bills).as_array();
   std::reverse(byClose.begin(), byClose.end());

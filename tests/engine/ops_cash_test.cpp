@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/runtime/engine.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
 #include "tests/support/engine_fixture.h"
 
 namespace lorva {
@@ -69,9 +69,11 @@ TEST_F(CashOps, AZeroIncomeIsNeverAPayment) {
   };
   for (const Row& row : rows) {
     std::string doc = month;
-    doc.insert(doc.find(R"("categoryId":"c-moradia"})") + std::string(R"("categoryId":"c-moradia"})").size(), row.moreBills);
+    doc.insert(doc.find(R"("categoryId":"c-moradia"})") + std::string(R"("categoryId":"c-moradia"})").size(),
+               row.moreBills);
     use(doc);
-    EXPECT_EQ(text("shortfall", R"({"month":"2025-05"})"), json::stringify(json::parse(row.shortfall))) << row.moreBills;
+    EXPECT_EQ(text("shortfall", R"({"month":"2025-05"})"), json::stringify(json::parse(row.shortfall)))
+        << row.moreBills;
     EXPECT_EQ(text("lowestPoint", R"({"month":"2025-05"})"), json::stringify(json::parse(row.lowest))) << row.moreBills;
   }
 }
@@ -101,12 +103,14 @@ TEST_F(CashOps, WhichBalanceIsBelieved) {
   };
   const char* linked = R"("externalId":"x","itemId":"i1","balance":1000,"balanceAt":"2025-05-01T10:00:00Z",)";
   const std::string connections = R"("settings":{"openFinance":{"items":[{"id":"i1"}]}})";
-  const std::string synced7 = std::string(R"({"id":"a","kind":"bank",)") + linked + R"("manualBalance":200,"manualBalanceAt":"2025-05-01"})";
+  const std::string synced7 =
+      std::string(R"({"id":"a","kind":"bank",)") + linked + R"("manualBalance":200,"manualBalanceAt":"2025-05-01"})";
   const std::string bankOnly = std::string(R"({"id":"a","kind":"bank",)") + linked + R"("name":"x"})";
   // A bill of 100 marked paid on the 3rd, after the balance typed on the 2nd.
   auto paidBill = [](const char* method) {
     return std::string(R"("bills":[{"id":"b","name":"Luz","amount":100,"dueDay":3,"recurrence":"monthly",
-      "start":"2025-01","institutionId":"a","method":")") + method + R"(","paid":{"2025-05":"2025-05-03"}}])";
+      "start":"2025-01","institutionId":"a","method":")") +
+           method + R"(","paid":{"2025-05":"2025-05-03"}}])";
   };
   const std::string boleto = paidBill("boleto"), credito = paidBill("credito");
   const std::string boletoAndDebit = boleto + R"(,"transactions":[{"id":"t","type":"expense","amount":101,

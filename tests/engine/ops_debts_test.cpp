@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
 #include "tests/support/engine_fixture.h"
 
 namespace lorva {
@@ -51,7 +51,8 @@ TEST_F(DebtOps, ArgumentsAndResults) {
     EXPECT_EQ(text(row.op, row.args), json::stringify(json::parse(row.result))) << row.op << " " << row.args;
 
   json::value schedule = call("loanSchedule", R"({"debt":"d","bill":"b"})");
-  EXPECT_EQ(json::stringify(schedule.as_array()[0]), R"({"n":1,"due":"2025-01-10","status":"paid","paidAt":"2025-01-10"})");
+  EXPECT_EQ(json::stringify(schedule.as_array()[0]),
+            R"({"n":1,"due":"2025-01-10","status":"paid","paidAt":"2025-01-10"})");
   EXPECT_EQ(json::getString(schedule.as_array()[1], "status"), "next");
   EXPECT_EQ(json::getString(call("loanSchedule", R"({"debt":"d"})").as_array()[3], "status"), "paid");
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "engine/api/registry.h"
-#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
-#include "engine/runtime/store.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
+#include "engine/runtime/store.h"
 #include "tests/support/temp_dir.h"
 
 namespace lorva {

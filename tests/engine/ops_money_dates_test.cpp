@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "engine/api/registry.h"
-#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
+#include "engine/runtime/engine.h"
 
 namespace lorva {
 namespace {
@@ -32,9 +32,7 @@ class MoneyDateOps : public ::testing::Test {
   static json::value call(std::string_view op, std::string_view args) {
     return api::call(*engine_, op, json::parse(args));
   }
-  static std::string callText(std::string_view op, std::string_view args) {
-    return json::stringify(call(op, args));
-  }
+  static std::string callText(std::string_view op, std::string_view args) { return json::stringify(call(op, args)); }
 
   static inline std::filesystem::path dir_;
   static inline std::unique_ptr<Engine> engine_;
@@ -64,8 +62,7 @@ TEST_F(MoneyDateOps, ArgumentsAndDefaults) {
       {"inMonthRange", R"({"month": "2025-05", "start": "2025-01"})", "true"},
       {"inMonthRange", R"({"month": "2025-05", "start": "2025-01", "end": null})", "true"},
       {"billKind", R"({"bill": {"recurrence": "once", "categoryId": "c-lazer"}})", R"("nonessential")"},
-      {"billKind", R"({"bill": {"recurrence": "once", "categoryId": "c-lazer"}, "categories": []})",
-       R"("essential")"},
+      {"billKind", R"({"bill": {"recurrence": "once", "categoryId": "c-lazer"}, "categories": []})", R"("essential")"},
       {"itemKind", R"({"record": {"categoryId": "c-investir"}})", "null"},
       {"kindOfCategory", R"({"category": null})", "null"},
       {"kindOfCategory", R"({"category": {"id": "c-moradia", "group": "essenciais"}})", R"("fixed")"},
@@ -75,8 +72,7 @@ TEST_F(MoneyDateOps, ArgumentsAndDefaults) {
       {"foldText", R"({"text": "Pão"})", R"("pao")"},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(callText(row.op, row.args), json::stringify(json::parse(row.result)))
-        << row.op << " " << row.args;
+    EXPECT_EQ(callText(row.op, row.args), json::stringify(json::parse(row.result))) << row.op << " " << row.args;
 }
 
 TEST_F(MoneyDateOps, BadArgumentsNameTheirField) {

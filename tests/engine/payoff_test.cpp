@@ -44,8 +44,8 @@ TEST(Payoff, Plans) {
       // 50 of interest a month against a payment of 40: the total never falls.
       {"never paid", R"([{"name":"X","balance":1000,"monthlyRate":5,"minPayment":40}])", PayoffStrategy::avalanche, 0,
        true, 12, "", false, 0, 0},
-      {"no payment without rollover", R"([{"name":"X","balance":1000,"monthlyRate":1}])", PayoffStrategy::avalanche, 100,
-       false, 0, "", false, 0, 0},
+      {"no payment without rollover", R"([{"name":"X","balance":1000,"monthlyRate":1}])", PayoffStrategy::avalanche,
+       100, false, 0, "", false, 0, 0},
       // The implied rate (about 1.51% a month) wins over the stated one.
       {"implied rate", R"([{"name":"Carro","balance":10000,"minPayment":500,"installmentsLeft":24,"monthlyRate":9}])",
        PayoffStrategy::avalanche, 0, true, 24, "Carro@24 ", true, 2000, 12000},

@@ -1,8 +1,8 @@
 // The data folder and the secrets file against other users of the machine: a folder they can write is
 // refused before anything is read or written there, and the secrets' temporary file is never one that
 // someone prepared (a link to their own file, or an existing file).
-#include "engine/core/errors.h"
 #include "engine/platform/private_folder.h"
+#include "engine/core/errors.h"
 #include "engine/platform/secrets.h"
 #include "tests/support/temp_dir.h"
 
@@ -52,7 +52,8 @@ TEST(PrivateFolder, RefusesAFolderOthersCanChangeAndNeverTightensIt) {
     bool refused;
   };
   const Case cases[] = {
-      {0700, false}, {0750, false}, {0755, false}, {0770, true}, {0707, true}, {0777, true}, {01777, true}, {0720, true},
+      {0700, false}, {0750, false}, {0755, false}, {0770, true},
+      {0707, true},  {0777, true},  {01777, true}, {0720, true},
   };
   for (const Case& c : cases) {
     testing::TempDir root;

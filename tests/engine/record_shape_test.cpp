@@ -83,10 +83,11 @@ TEST(RecordShape, DamagedRecordsOfADocument) {
     "updatedAt":"2025-03-01T10:00:00.000Z"})");
   std::string listed;
   for (const DamagedRecord& d : damagedRecords(doc)) listed += describe(d) + "\n";
-  EXPECT_EQ(listed,
-            "purchases \"p\": O campo \"firstDue\" da compra parcelada é obrigatório: uma data no formato AAAA-MM-DD\n"
-            "transactions \"t\": O campo \"date\" do lançamento deve ser uma data no formato AAAA-MM-DD (veio \"ontem\")\n"
-            "transactions[2]: O registro deve ser um objeto\n");
+  EXPECT_EQ(
+      listed,
+      "purchases \"p\": O campo \"firstDue\" da compra parcelada é obrigatório: uma data no formato AAAA-MM-DD\n"
+      "transactions \"t\": O campo \"date\" do lançamento deve ser uma data no formato AAAA-MM-DD (veio \"ontem\")\n"
+      "transactions[2]: O registro deve ser um objeto\n");
   EXPECT_EQ(json::stringify(toJson(damagedRecords(doc)[1])),
             R"({"collection":"transactions","index":1,"id":"t","field":"date","message":)"
             R"("O campo \"date\" do lançamento deve ser uma data no formato AAAA-MM-DD (veio \"ontem\")."})");
@@ -109,13 +110,12 @@ TEST(RecordShape, TheDocumentsOwnShape) {
     const char* document;
     const char* problem;  // "" when sound
   } rows[] = {
-      {R"({"bills":[],"settings":{},"profile":null})", ""},
-      {"[]", "o documento não é um objeto"},
-      {R"({"bills":{}})", "bills não é uma lista"},
-      {R"({"settings":[]})", "settings não é um objeto"},
+      {R"({"bills":[],"settings":{},"profile":null})", ""}, {"[]", "o documento não é um objeto"},
+      {R"({"bills":{}})", "bills não é uma lista"},         {R"({"settings":[]})", "settings não é um objeto"},
       {R"({"profile":"Ana"})", "profile não é um objeto"},
   };
-  for (const Row& r : rows) EXPECT_EQ(documentShapeProblem(json::parse(r.document)).value_or(""), r.problem) << r.document;
+  for (const Row& r : rows)
+    EXPECT_EQ(documentShapeProblem(json::parse(r.document)).value_or(""), r.problem) << r.document;
 }
 
 }  // namespace

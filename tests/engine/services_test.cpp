@@ -52,7 +52,8 @@ TEST(Services, DetectsTheFirstMatchingCatalogueService) {
 }
 
 TEST(Services, KeysOverrideDetection) {
-  ServiceMatcher m{json::parse(R"([{"key": "si:acme", "name": "Acme", "color": "#112233", "path": "M0"}])").get_array()};
+  ServiceMatcher m{
+      json::parse(R"([{"key": "si:acme", "name": "Acme", "color": "#112233", "path": "M0"}])").get_array()};
   EXPECT_EQ(detected(m, "Netflix", "none"), "-");
   EXPECT_EQ(detected(m, "Netflix", "spotify"), "spotify");
   EXPECT_EQ(detected(m, "Netflix", "si:acme"), "si:acme");
@@ -67,7 +68,8 @@ TEST(Services, CustomServicesMatchTheirNameAsAWholePhrase) {
       {"key": "si:regex", "name": "a.b (c)+"},
       {"key": "si:blank", "name": "  "},
       {"name": "Sem chave"},
-      {"key": "si:netflix", "name": "Netflix"}])").get_array()};
+      {"key": "si:netflix", "name": "Netflix"}])")
+                       .get_array()};
   struct Row {
     const char* name;
     const char* key;
@@ -82,7 +84,7 @@ TEST(Services, CustomServicesMatchTheirNameAsAWholePhrase) {
       {"axb (c)+", "-"},
       {"a.b cc", "-"},
       {"sem chave", "-"},
-      {"netflix", "netflix"},  // the catalogue comes first
+      {"netflix", "netflix"},   // the catalogue comes first
       {"qualquer coisa", "-"},  // a name that folds to nothing matches nothing
   };
   for (const Row& row : rows) EXPECT_EQ(detected(m, row.name), row.key) << row.name;
@@ -106,8 +108,8 @@ TEST(Services, CatalogueAndCategories) {
     const char* key;
     const char* category;
   };
-  const Row rows[] = {{"vivo", "c-internet"}, {"desktop", "c-internet"}, {"sabesp", "c-contas"},
-                      {"porto", "c-contas"},  {"smartfit", "c-saude"},   {"unimed", "c-saude"},
+  const Row rows[] = {{"vivo", "c-internet"},       {"desktop", "c-internet"},   {"sabesp", "c-contas"},
+                      {"porto", "c-contas"},        {"smartfit", "c-saude"},     {"unimed", "c-saude"},
                       {"netflix", "c-assinaturas"}, {"si:acme", "c-assinaturas"}};
   for (const Row& row : rows) EXPECT_EQ(serviceCategory(row.key), row.category) << row.key;
 }

@@ -19,10 +19,21 @@ namespace fs = std::filesystem;
 // The rank of each top folder (engine/<layer> or a front). Unknown folders fail the test, so a new
 // layer has to be placed here on purpose.
 const std::map<std::string, int> kRank = {
-    {"engine/core", 0},       {"engine/platform", 1},     {"engine/runtime", 2},  {"engine/plan", 3},
-    {"engine/capture", 3},    {"engine/sync", 3},         {"engine/openfinance", 3}, {"engine/alerts", 3},
-    {"engine/assistant", 3},  {"engine/market", 3},       {"engine/api", 4},      {"cli", 5},
-    {"server", 5},            {"host", 5},                {"standin", 5},
+    {"engine/core", 0},
+    {"engine/platform", 1},
+    {"engine/runtime", 2},
+    {"engine/plan", 3},
+    {"engine/capture", 3},
+    {"engine/sync", 3},
+    {"engine/openfinance", 3},
+    {"engine/alerts", 3},
+    {"engine/assistant", 3},
+    {"engine/market", 3},
+    {"engine/api", 4},
+    {"cli", 5},
+    {"server", 5},
+    {"host", 5},
+    {"standin", 5},
 };
 
 std::string layerOf(const std::string& relative) {

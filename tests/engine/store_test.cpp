@@ -95,8 +95,7 @@ TEST_F(StoreTest, EveryKindOfEditIsStoredExactly) {
   Store& s = open();
   s.replaceData(json::parse(R"({"zeta": {"kept": [1, 2]}, "version": 1, "goals": [{"id": "g0"}],
                                 "debts": [], "extra": "fim"})"));
-  for (int i = 0; i < 6; ++i)
-    s.upsert("debts", json::object{{"id", "t" + std::to_string(i)}, {"amount", i}}, false);
+  for (int i = 0; i < 6; ++i) s.upsert("debts", json::object{{"id", "t" + std::to_string(i)}, {"amount", i}}, false);
   struct Edit {
     const char* what;
     std::function<void()> act;
@@ -112,32 +111,53 @@ TEST_F(StoreTest, EveryKindOfEditIsStoredExactly) {
          s.upsertMany("debts", json::parse(R"([{"id": "t5", "v": 1}, {"id": "n1"}, {"id": "t1", "v": 2}])").as_array(),
                       false);
        }},
-      {"settings", [&] { s.setSettings(json::object{{"theme", "dark"}, {"novo", json::array{1}}}, false); }},
-      {"new member", [&] { s.change({"profile"}, false, [](json::object& d) { d["profile"] = json::object{{"name", "Ana"}}; return true; }); }},
-      {"member removed", [&] { s.change({"extra"}, false, [](json::object& d) { return json::removeMember(d, "extra"); }); }},
-      {"in place, declared", [&] {
+      {"settings",
+       [&] {
+         s.setSettings(json::object{{"theme", "dark"}, {"novo", json::array{1}}}, false);
+       }},
+      {"new member",
+       [&] {
+         s.change({"profile"}, false, [](json::object& d) {
+           d["profile"] = json::object{{"name", "Ana"}};
+           return true;
+         });
+       }},
+      {"member removed",
+       [&] { s.change({"extra"}, false, [](json::object& d) { return json::removeMember(d, "extra"); }); }},
+      {"in place, declared",
+       [&] {
          s.change({"debts"}, false, [](json::object& d) {
            d["debts"].get_array()[1].get_object()["amount"] = 7.5;
            return true;
          });
        }},
-      {"reorder", [&] {
+      {"reorder",
+       [&] {
          s.change({"debts"}, false, [](json::object& d) {
            auto& list = d["debts"].get_array();
            std::reverse(list.begin(), list.end());
            return true;
          });
        }},
-      {"collection becomes a text and back", [&] {
-         s.change({"goals"}, true, [](json::object& d) { d["goals"] = "estragado"; return true; });
-         s.change({"goals"}, true, [](json::object& d) { d["goals"] = json::array{json::object{{"id", "g1"}}}; return true; });
+      {"collection becomes a text and back",
+       [&] {
+         s.change({"goals"}, true, [](json::object& d) {
+           d["goals"] = "estragado";
+           return true;
+         });
+         s.change({"goals"}, true, [](json::object& d) {
+           d["goals"] = json::array{json::object{{"id", "g1"}}};
+           return true;
+         });
        }},
-      {"conversation first", [&] {
+      {"conversation first",
+       [&] {
          s.saveDalviChat(json::object{{"id", "c1"}});
          s.saveDalviChat(json::object{{"id", "c2"}});
          s.saveDalviChat(json::object{{"id", "c1"}, {"messages", json::array{json::object{{"text", "oi"}}}}});
        }},
-      {"replace everything but one record", [&] {
+      {"replace everything but one record",
+       [&] {
          json::value copy = s.data();
          copy.get_object()["debts"].get_array()[0].get_object()["amount"] = 1234;
          s.replaceData(copy);
@@ -177,10 +197,19 @@ TEST_F(StoreTest, StampingRules) {
     const char* what;
   };
   const Step steps[] = {
-      {[&] { s.setSettings(json::object{{"lastSync", "2026-12-14T09:00:00.000Z"}}, false); }, false, "lastSync only"},
-      {[&] { s.setSettings(json::object{{"privacy", true}}, true); }, false, "silent settings"},
+      {[&] {
+         s.setSettings(json::object{{"lastSync", "2026-12-14T09:00:00.000Z"}}, false);
+       },
+       false, "lastSync only"},
+      {[&] {
+         s.setSettings(json::object{{"privacy", true}}, true);
+       },
+       false, "silent settings"},
       {[&] { s.upsert("bills", json::parse(R"({"id": "b"})"), true); }, false, "silent upsert"},
-      {[&] { s.setSettings(json::object{{"privacy", false}, {"lastSync", "x"}}, false); }, true, "settings"},
+      {[&] {
+         s.setSettings(json::object{{"privacy", false}, {"lastSync", "x"}}, false);
+       },
+       true, "settings"},
       {[&] { s.upsert("bills", json::parse(R"({"id": "b", "name": "Luz"})"), false); }, true, "upsert"},
       {[&] { s.remove("bills", "b"); }, true, "remove"},
   };
@@ -217,7 +246,8 @@ TEST_F(StoreTest, UpsertManyAndBadInput) {
   EXPECT_THROW(s.upsert("bills", json::parse("[1]"), false), UserError);
   EXPECT_THROW(s.upsertMany("bills", json::parse(R"([{"id": "c"}, {"id": 5}])").as_array(), false), UserError);
   // Nesting that a later read could not take back is refused before anything is written.
-  EXPECT_THROW(s.upsert("bills", json::object{{"id", "d"}, {"x", deep(json::kMaxDocumentDepth - 2)}}, false), UserError);
+  EXPECT_THROW(s.upsert("bills", json::object{{"id", "d"}, {"x", deep(json::kMaxDocumentDepth - 2)}}, false),
+               UserError);
   EXPECT_THROW(s.setSettings(json::object{{"x", deep(json::kMaxDocumentDepth - 1)}}, false), UserError);
   EXPECT_EQ(json::stringify(s.data()), before);
   EXPECT_EQ(s.revision(), rev);
@@ -299,7 +329,8 @@ TEST_F(StoreTest, ResetAllKeepsPinThemeAndProfileAndStopsAutomaticSync) {
 
 TEST_F(StoreTest, ReplaceDataNormalisesAndKeepsUpdatedAt) {
   Store& s = open();
-  s.replaceData(json::parse(R"({"updatedAt": "2020-01-01T00:00:00.000Z", "purchases": [{"id": "p", "paid": ["1", 2, null]}]})"));
+  s.replaceData(
+      json::parse(R"({"updatedAt": "2020-01-01T00:00:00.000Z", "purchases": [{"id": "p", "paid": ["1", 2, null]}]})"));
   EXPECT_EQ(updatedAt(), "2020-01-01T00:00:00.000Z");
   EXPECT_EQ(json::stringify(json::getArray(s.data(), "purchases")), R"([{"id":"p","paid":[2]}])");
   EXPECT_EQ(s.replacementCount(), 1u);
@@ -382,7 +413,8 @@ TEST_F(StoreTest, RawTextOfAFailedLoadIsOfferedUnlessItHoldsAPin) {
 TEST_F(StoreTest, AFailedWriteIsNotAcknowledgedAndTheDocumentGoesBack) {
   Store& s = open();
   s.upsert("goals", json::parse(R"({"id": "g1"})"), false);
-  sql(dir.path(), "CREATE TRIGGER disk_full BEFORE INSERT ON doc_records BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+  sql(dir.path(),
+      "CREATE TRIGGER disk_full BEFORE INSERT ON doc_records BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
   seen.clear();
   for (int i = 0; i < 2; ++i) {
     try {

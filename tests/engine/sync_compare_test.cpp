@@ -22,17 +22,18 @@ std::string sha256Hex(const std::string& text) {
   unsigned int size = 0;
   EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
   std::string out;
-  for (unsigned i = 0; i < size; ++i) out += "0123456789abcdef"[digest[i] >> 4], out += "0123456789abcdef"[digest[i] & 15];
+  for (unsigned i = 0; i < size; ++i)
+    out += "0123456789abcdef"[digest[i] >> 4], out += "0123456789abcdef"[digest[i] & 15];
   return out;
 }
 
 // The members left keep their order, as JavaScript's delete leaves them: the other device computes the
 // same fingerprint only then.
 TEST(Fingerprint, HashesTheDocumentWithoutSettingsAndStampsInItsOwnOrder) {
-  json::value document = json::parse(
-      R"({"version":1,"settings":{"theme":"dark"},"institutions":[{"id":"a","syncedAt":"s","name":"B",)"
-      R"("billsSyncedAt":"t","kind":"bank"}],"bills":[],"dismissedExternal":[],"goneExternal":["x"],)"
-      R"("updatedAt":"2025-01-01T00:00:00.000Z"})");
+  json::value document =
+      json::parse(R"({"version":1,"settings":{"theme":"dark"},"institutions":[{"id":"a","syncedAt":"s","name":"B",)"
+                  R"("billsSyncedAt":"t","kind":"bank"}],"bills":[],"dismissedExternal":[],"goneExternal":["x"],)"
+                  R"("updatedAt":"2025-01-01T00:00:00.000Z"})");
   EXPECT_EQ(fingerprint(document),
             sha256Hex(R"({"version":1,"institutions":[{"id":"a","name":"B","kind":"bank"}],"bills":[],)"
                       R"("dismissedExternal":[],"goneExternal":["x"]})"));
@@ -42,9 +43,8 @@ TEST(CompareSync, EqualityOfStampsOnly) {
   struct Case {
     const char *local, *base, *remote, *expected;
   } cases[] = {
-      {"T1", nullptr, "T1", "up-to-date"},   {"T2", nullptr, "T1", "conflict"},
-      {"T2", "T1", "T1", "local-newer"},     {"T1", "T1", "T2", "remote-newer"},
-      {"T2", "T1", "T3", "conflict"},        {"T1", "T0", "T0", "local-newer"},
+      {"T1", nullptr, "T1", "up-to-date"}, {"T2", nullptr, "T1", "conflict"}, {"T2", "T1", "T1", "local-newer"},
+      {"T1", "T1", "T2", "remote-newer"},  {"T2", "T1", "T3", "conflict"},    {"T1", "T0", "T0", "local-newer"},
       {"T9", "T9", "T1", "remote-newer"},  // an older remote stamp is still "the other side changed"
   };
   for (const auto& c : cases)
@@ -92,21 +92,28 @@ TEST(BankMerge, Cases) {
   } cases[] = {
       {"imports made here are kept",
        R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"i1"}],"institutions":[{"id":"i1","externalId":"x1"}]})",
-       R"({"transactions":[],"institutions":[]})", {},
+       R"({"transactions":[],"institutions":[]})",
+       {},
        R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"i1"}],"institutions":[{"id":"i1","externalId":"x1"}],"dismissedExternal":[],"goneExternal":[],"attachments":[]})",
        true},
       {"re-pointed to the remote's institution",
        R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"i1"}],"institutions":[{"id":"i1","externalId":"x1"}]})",
-       R"({"transactions":[],"institutions":[{"id":"r1","externalId":"x1"}]})", {},
+       R"({"transactions":[],"institutions":[{"id":"r1","externalId":"x1"}]})",
+       {},
        R"({"transactions":[{"id":"t1","externalId":"e1","institutionId":"r1"}],"institutions":[{"id":"r1","externalId":"x1"}],"dismissedExternal":[],"goneExternal":[],"attachments":[]})",
        true},
       {"dismissed here stays out",
-       R"({"transactions":[{"id":"t1","externalId":"e1"}],"dismissedExternal":["e1"]})", R"({"transactions":[]})", {},
-       R"({"transactions":[],"dismissedExternal":["e1"],"goneExternal":[],"attachments":[],"institutions":[]})", false},
+       R"({"transactions":[{"id":"t1","externalId":"e1"}],"dismissedExternal":["e1"]})",
+       R"({"transactions":[]})",
+       {},
+       R"({"transactions":[],"dismissedExternal":["e1"],"goneExternal":[],"attachments":[],"institutions":[]})",
+       false},
       {"pending charge gone here leaves the remote",
        R"({"transactions":[],"goneExternal":["p1"]})",
-       R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}]})", {"p1"},
-       R"({"transactions":[],"dismissedExternal":[],"goneExternal":["p1"],"attachments":[],"institutions":[]})", true},
+       R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}]})",
+       {"p1"},
+       R"({"transactions":[],"dismissedExternal":[],"goneExternal":["p1"],"attachments":[],"institutions":[]})",
+       true},
       {"gone with an attachment comes back marked gone",
        R"({"transactions":[],"attachments":[{"id":"a1","owner":"transaction:tp"}]})",
        R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}],"attachments":[{"id":"a1","owner":"transaction:tp"}]})",
@@ -114,7 +121,9 @@ TEST(BankMerge, Cases) {
        R"({"transactions":[{"id":"tp","externalId":"p1","pending":true,"gone":true}],"attachments":[{"id":"a1","owner":"transaction:tp"}],"dismissedExternal":[],"goneExternal":[],"institutions":[]})",
        true},
       {"pending charge not gone here is kept",
-       R"({"transactions":[]})", R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}]})", {},
+       R"({"transactions":[]})",
+       R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}]})",
+       {},
        R"({"transactions":[{"id":"tp","externalId":"p1","pending":true}],"dismissedExternal":[],"goneExternal":[],"attachments":[],"institutions":[]})",
        false},
       {"fresher bank figures win",

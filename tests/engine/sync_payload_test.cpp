@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "engine/api/registry.h"
-#include "engine/runtime/engine.h"
 #include "engine/core/errors.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/secrets.h"
+#include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
 #include "engine/sync/payload.h"
 #include "tests/support/temp_dir.h"
@@ -42,8 +42,8 @@ class SyncPayload : public ::testing::Test {
 
 TEST_F(SyncPayload, CarriesOnlyTheServiceCredentialsAndNoPin) {
   call("setSettings", json::parse(R"({"patch":{"pinHash":"h","pinSalt":"s","pinLength":4,"theme":"escuro"}})"));
-  for (const char* name : {"github-token", "sync-password", "account-token", "account-key", "pluggy-client-id",
-                           "server-token"})
+  for (const char* name :
+       {"github-token", "sync-password", "account-token", "account-key", "pluggy-client-id", "server-token"})
     setSecret(name, std::string("valor-") + name);
 
   json::value payload = json::parse(payloadText());
@@ -88,7 +88,8 @@ TEST_F(SyncPayload, ReadsCurrentAndEarlierPayloads) {
       {R"({"format":"lorva-sync","data":[1]})", nullptr, "Os dados têm campos inválidos"},
       {R"([1,2])", nullptr, "Os dados têm campos inválidos"},
       {R"({"format":"lorva-sync","data":{"bills":{"id":"b1"}}})", nullptr,
-       "Os dados têm campos inválidos ou de uma versão que este app não lê (bills não é uma lista). Nada foi alterado."},
+       "Os dados têm campos inválidos ou de uma versão que este app não lê (bills não é uma lista). Nada foi "
+       "alterado."},
       {"<html>", nullptr, "O conteúdo aberto não é um JSON válido. Nada foi alterado."},
   };
   for (const auto& c : cases) {

@@ -19,9 +19,7 @@ std::string summary(const json::array& incomes) {
   return out;
 }
 
-json::value withIncomes(std::string_view incomes) {
-  return json::object{{"incomes", json::parse(incomes)}};
-}
+json::value withIncomes(std::string_view incomes) { return json::object{{"incomes", json::parse(incomes)}}; }
 
 TEST(ThirteenthSync, CreatesThenLeavesAnUpToDateListAlone) {
   json::value doc = withIncomes(R"([{"id": "i", "name": "Salário", "employment": "clt", "hiredAt": "2020-01-01",

@@ -11,8 +11,8 @@ TEST(Thirteenth, InssIsProgressive) {
   struct Row {
     double amount, inss;
   };
-  const Row rows[] = {{0, 0}, {-50, 0}, {1000, 75}, {1518, 113.85}, {1750, 134.73}, {3000, 253.41},
-                      {8157.41, 951.63}, {20000, 951.63}};
+  const Row rows[] = {{0, 0},         {-50, 0},       {1000, 75},        {1518, 113.85},
+                      {1750, 134.73}, {3000, 253.41}, {8157.41, 951.63}, {20000, 951.63}};
   for (const Row& row : rows) EXPECT_EQ(inssFor(row.amount), row.inss) << row.amount;
 }
 
@@ -60,7 +60,8 @@ TEST(Thirteenth, Shares) {
       {R"({"employment": "clt", "hiredAt": "10/06/2025"})", 12, 0},
       {R"({"employment": "estagio", "hiredAt": "2020-01-01"})", 12, 0},
   };
-  for (const Row& row : rows) EXPECT_EQ(thirteenthShares(json::parse(row.income), 2025, row.upTo), row.shares) << row.income;
+  for (const Row& row : rows)
+    EXPECT_EQ(thirteenthShares(json::parse(row.income), 2025, row.upTo), row.shares) << row.income;
   EXPECT_THROW(thirteenthShares(json::parse(R"({"employment": "clt"})"), 0), UserError);
 }
 
@@ -104,8 +105,8 @@ TEST(Thirteenth, ScheduleVariants) {
       {R"({"id": "n", "employment": "clt", "hiredAt": "2025-11-20", "gross": 2400,
            "deductions": [{"name": "inss", "mode": "fixed", "value": 0}]})",
        std::nullopt, "200: 200@2025-12-20 inss=15"},
-      {R"({"id": "e", "employment": "clt", "hiredAt": "2010-01-01", "gross": 3000, "end": "2025-10"})",
-       std::nullopt, "-"},
+      {R"({"id": "e", "employment": "clt", "hiredAt": "2010-01-01", "gross": 3000, "end": "2025-10"})", std::nullopt,
+       "-"},
       {R"({"id": "p", "employment": "autonomo", "hiredAt": "2010-01-01", "gross": 3000})", std::nullopt, "-"},
   };
   for (const Row& row : rows) {

@@ -1,6 +1,6 @@
 // Strict UTF-8 at the doors: the table follows RFC 3629's well-formed ranges and its classic traps.
-#include "engine/core/errors.h"
 #include "engine/core/utf8.h"
+#include "engine/core/errors.h"
 #include "engine/platform/config.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,16 @@ TEST(Utf8, FindsTheFirstByteThatIsNotWellFormed) {
       {"empty", "", std::nullopt},
       {"ascii longer than a word", "Conta de luz paga em março", std::nullopt},
       {"two, three and four bytes", "ç€😀", std::nullopt},
-      {"first and last code points of each length", "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", std::nullopt},
+      {"first and last code points of each length",
+       "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", std::nullopt},
       {"bytes that never start a sequence", "nome \xff\xfe", 5},
       {"lone continuation after a word of ascii", "12345678\x80", 8},
       {"truncated two-byte sequence at the end", "caf\xc3", 3},
       {"truncated four-byte sequence", "\xf0\x9f\x98", 0},
-      {"sequence cut by ascii", "\xe2\x82" "a", 0},
+      {"sequence cut by ascii",
+       "\xe2\x82"
+       "a",
+       0},
       {"overlong slash in two bytes", "\xc0\xaf", 0},
       {"overlong in three bytes", "\xe0\x80\xaf", 0},
       {"overlong in four bytes", "\xf0\x80\x80\xaf", 0},
@@ -43,7 +47,9 @@ TEST(Utf8, FindsTheFirstByteThatIsNotWellFormed) {
 
 TEST(Utf8, TheConfigFileIsRefusedWhenItIsNotUtf8) {
   try {
-    parseConfig("{\"endpoints\":{\"feeds\":{\"not\xed" "cias\":\"https://feeds.example/rss\"}}}");
+    parseConfig(
+        "{\"endpoints\":{\"feeds\":{\"not\xed"
+        "cias\":\"https://feeds.example/rss\"}}}");
     ADD_FAILURE() << "accepted";
   } catch (const UserError& e) {
     EXPECT_STREQ(e.what(), "Configuração inválida: o arquivo não é um texto UTF-8 válido.");

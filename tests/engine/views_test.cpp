@@ -23,7 +23,8 @@ class Views : public testing::EngineFixture {
   }
   void loadExample() {
     clock_->set(*parseLocalTime("2026-03-10T12:00"));
-    call("replaceData", "{\"document\":" + json::stringify(exampleDocument("2026-03-10T12:00:00.000Z", "2026-03-10")) + "}");
+    call("replaceData",
+         "{\"document\":" + json::stringify(exampleDocument("2026-03-10T12:00:00.000Z", "2026-03-10")) + "}");
   }
   const json::object& record(std::string_view collection, std::string_view id) {
     for (const json::value& v : json::getArray(doc(), collection))
@@ -45,7 +46,8 @@ TEST_F(Views, ExampleHouseholdIsPlacedAroundTheCurrentMonth) {
   const struct {
     const char* bill;
     bool paidThisMonth;
-  } bills[] = {{"exemplo-aluguel", true}, {"exemplo-condominio", true}, {"exemplo-academia", false}, {"exemplo-energia", false}};
+  } bills[] = {
+      {"exemplo-aluguel", true}, {"exemplo-condominio", true}, {"exemplo-academia", false}, {"exemplo-energia", false}};
   for (const auto& row : bills) {
     const json::object& paid = json::getObject(record("bills", row.bill), "paid");
     EXPECT_TRUE(paid.contains("2025-09") && paid.contains("2026-02")) << row.bill;
@@ -58,8 +60,10 @@ TEST_F(Views, ExampleHouseholdIsPlacedAroundTheCurrentMonth) {
     const char* purchase;
     const char* firstDue;
     size_t paid;
-  } purchases[] = {{"exemplo-notebook", "2025-10-10", 5},  {"exemplo-geladeira", "2025-07-10", 8},
-                   {"exemplo-celular-novo", "2026-01-27", 2}, {"exemplo-passagens", "2026-02-10", 1},
+  } purchases[] = {{"exemplo-notebook", "2025-10-10", 5},
+                   {"exemplo-geladeira", "2025-07-10", 8},
+                   {"exemplo-celular-novo", "2026-01-27", 2},
+                   {"exemplo-passagens", "2026-02-10", 1},
                    {"exemplo-curso", "2025-04-27", 11}};
   for (const auto& row : purchases) {
     EXPECT_EQ(json::getText(record("purchases", row.purchase), "firstDue"), row.firstDue) << row.purchase;
@@ -75,8 +79,10 @@ TEST_F(Views, PayableStatusFollowsTheDaysToTheDueDate) {
     const char* today;
     const char* text;
     bool alert;
-  } rows[] = {{"2026-03-15", "hoje", false},       {"2026-03-14", "amanhã", false},
-              {"2026-03-16", "venceu ontem", true}, {"2026-03-19", "venceu há 4 dias", true},
+  } rows[] = {{"2026-03-15", "hoje", false},
+              {"2026-03-14", "amanhã", false},
+              {"2026-03-16", "venceu ontem", true},
+              {"2026-03-19", "venceu há 4 dias", true},
               {"2026-03-08", "em 7 dias", false}};
   for (const auto& row : rows) {
     clock_->set(*parseLocalTime(std::string(row.today) + "T12:00"));
@@ -130,7 +136,8 @@ TEST_F(Views, ViewsAreKeptPerRevision) {
   call("upsert", R"({"collection":"transactions","record":{"id":"t-new","date":"2026-03-02","description":"Pão",
                      "amount":10,"type":"expense","categoryId":"c-mercado","method":"pix"}})");
   json::value after = call("view.home", R"({"month":"2026-03"})");
-  EXPECT_EQ(after.at("summary").at("spent").to_number<double>(), first.at("summary").at("spent").to_number<double>() + 10);
+  EXPECT_EQ(after.at("summary").at("spent").to_number<double>(),
+            first.at("summary").at("spent").to_number<double>() + 10);
 }
 
 TEST_F(Views, MarkingPaidAndUndoRestoreTheRecords) {
@@ -157,7 +164,8 @@ TEST_F(Views, HintsExplainInsteadOfChanging) {
   };
   for (const auto& row : rows) {
     std::string before = json::stringify(doc());
-    json::value r = call("togglePaidWithUndo", std::string(R"({"payable":")") + row.key + R"(","month":")" + row.month + "\"}");
+    json::value r =
+        call("togglePaidWithUndo", std::string(R"({"payable":")") + row.key + R"(","month":")" + row.month + "\"}");
     EXPECT_FALSE(r.at("changed").as_bool());
     EXPECT_EQ(r.at("toast").at("text"), row.text);
     EXPECT_EQ(json::stringify(doc()), before);
@@ -165,7 +173,8 @@ TEST_F(Views, HintsExplainInsteadOfChanging) {
 }
 
 TEST_F(Views, UnmarkingALinkedBillAsksFirstAndUndoRestoresItsLink) {
-  call("upsert", R"({"collection":"transactions","record":{"id":"t-rent","date":"2026-03-05","description":"Pix aluguel",
+  call("upsert",
+       R"({"collection":"transactions","record":{"id":"t-rent","date":"2026-03-05","description":"Pix aluguel",
        "amount":1650,"type":"expense","method":"pix","settles":"bill:exemplo-aluguel:2026-03","settlesPaid":true}})");
   std::string bill = json::stringify(record("bills", "exemplo-aluguel"));
   std::string tx = json::stringify(record("transactions", "t-rent"));
@@ -223,7 +232,9 @@ TEST_F(Views, RemovalWithUndoAndTheAttachmentsOfTheRemovedRecord) {
 }
 
 TEST_F(Views, ImportedDebtRemovalIsRememberedAndUndoForgetsIt) {
-  call("upsert", R"({"collection":"debts","record":{"id":"d-bank","name":"Crédito pessoal","balance":100,"externalId":"ext-1"}})");
+  call(
+      "upsert",
+      R"({"collection":"debts","record":{"id":"d-bank","name":"Crédito pessoal","balance":100,"externalId":"ext-1"}})");
   json::value r = call("removeWithUndo", R"({"collection":"debts","id":"d-bank"})");
   EXPECT_EQ(json::stringify(json::getArray(doc(), "dismissedExternal")), R"(["ext-1"])");
   call("undo", "{\"token\":" + json::stringify(r.at("undo")) + "}");
@@ -233,7 +244,8 @@ TEST_F(Views, ImportedDebtRemovalIsRememberedAndUndoForgetsIt) {
 
 TEST_F(Views, PinFailuresWaitLongerFromTheThird) {
   const long waits[] = {0, 0, 30, 60, 120, 240, 480, 900, 900};
-  for (size_t i = 0; i < std::size(waits); ++i) EXPECT_EQ(api::pinWaitMs(static_cast<int>(i + 1)), waits[i] * 1000) << i + 1;
+  for (size_t i = 0; i < std::size(waits); ++i)
+    EXPECT_EQ(api::pinWaitMs(static_cast<int>(i + 1)), waits[i] * 1000) << i + 1;
   call("finishOnboarding", R"({"pin":"1234"})");
   const struct {
     const char* pin;

@@ -2,8 +2,8 @@
 // answers are whole HTTP responses one after another; an operation runs only for a request that carried
 // the launch secret or the session cookie; and when neither value appears in the input at all, nothing
 // but a refusal comes back.
-#include "engine/core/errors.h"
 #include "server/request_handler.h"
+#include "engine/core/errors.h"
 #include "tests/fuzz/fuzz_check.h"
 
 #include <cctype>

@@ -1,12 +1,12 @@
 #include "tests/host/desktop_program.h"
 
-#include <array>
 #include <poll.h>
-#include <csignal>
-#include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
+#include <csignal>
+#include <cstdio>
 
 extern char** environ;
 
@@ -65,7 +65,8 @@ DesktopProgram::DesktopProgram(const std::string& binary, const std::vector<std:
   waiter_ = std::thread([this] {
     int status = 0;
     int code = -1;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_)
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::lock_guard lock(mutex_);
     exit_ = code;
     changed_.notify_all();

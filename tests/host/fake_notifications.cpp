@@ -36,10 +36,13 @@ FakeNotifications::FakeNotifications() {
 }
 
 FakeNotifications::~FakeNotifications() {
-  g_main_context_invoke(context_, [](gpointer loop) -> gboolean {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_REMOVE;
-  }, loop_);
+  g_main_context_invoke(
+      context_,
+      [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      loop_);
   thread_.join();
   g_main_loop_unref(loop_);
   g_main_context_unref(context_);
@@ -50,7 +53,8 @@ void FakeNotifications::run() {
   connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   static const GDBusInterfaceVTable vtable{onMethod, nullptr, nullptr, {}};
-  registration_ = g_dbus_connection_register_object(connection_, kPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
+  registration_ =
+      g_dbus_connection_register_object(connection_, kPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
   g_dbus_node_info_unref(node);
   owner_ = g_bus_own_name_on_connection(
       connection_, kInterface, G_BUS_NAME_OWNER_FLAGS_NONE,
@@ -86,7 +90,8 @@ void FakeNotifications::onMethod(GDBusConnection*, const gchar*, const gchar*, c
   GVariantIter* actions;
   GVariant* hints;
   gint32 timeout;
-  g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &timeout);
+  g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
+                &timeout);
   Notified notified{0, summary, body, {}};
   const gchar* action;
   while (g_variant_iter_next(actions, "&s", &action)) notified.actions.push_back(action);

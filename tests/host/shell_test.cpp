@@ -1,7 +1,7 @@
 // The shell's platform-neutral rules: which links leave for the system, the installed-build check,
 // the start-at-login entry, the reveal routine and the host commands' answers to bad input.
-#include "host/host_commands.h"
 #include "host/shell.h"
+#include "host/host_commands.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,17 @@ TEST(OpensWithSystem, OnlyWebMailAndPhoneLinksLeave) {
     const char* uri;
     bool leaves;
   } cases[] = {
-      {"https://www.bcb.gov.br/", true},  {"HTTP://example.com", true},      {"mailto:a@b.com", true},
-      {"tel:+5511999999999", true},       {"lorva://app/#/mes", false},      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},     {"data:text/html,<b>x</b>", false}, {"ftp://example.com", false},
-      {"https", false},                   {"", false},
+      {"https://www.bcb.gov.br/", true},
+      {"HTTP://example.com", true},
+      {"mailto:a@b.com", true},
+      {"tel:+5511999999999", true},
+      {"lorva://app/#/mes", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"data:text/html,<b>x</b>", false},
+      {"ftp://example.com", false},
+      {"https", false},
+      {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(opensWithSystem(c.uri), c.leaves) << c.uri;
 }
@@ -74,8 +81,8 @@ TEST(Shell, MaximizesOnlyOnTheFirstReveal) {
   Shell shell(platform);
   shell.reveal();
   shell.reveal();
-  EXPECT_EQ(platform.steps, (std::vector<std::string>{"maximize", "show", "unminimize", "focus", "show", "unminimize",
-                                                      "focus"}));
+  EXPECT_EQ(platform.steps,
+            (std::vector<std::string>{"maximize", "show", "unminimize", "focus", "show", "unminimize", "focus"}));
 }
 
 TEST(Shell, CloseHidesToTheTrayUntilKeepInTrayIsOff) {
@@ -101,7 +108,8 @@ TEST(HostCommands, Answers) {
       {"set_keep_in_tray", "{\"enabled\":false}", false, 200, "null"},
       {"notify_open", "{\"title\":\"t\",\"body\":\"b\",\"route\":\"/alertas\"}", false, 400,
        "{\"error\":\"org.freedesktop.DBus.Error.ServiceUnknown\"}"},
-      {"open_url", "{\"url\":\"file:///etc/passwd\"}", false, 400, "{\"error\":\"Este endereço não pode ser aberto.\"}"},
+      {"open_url", "{\"url\":\"file:///etc/passwd\"}", false, 400,
+       "{\"error\":\"Este endereço não pode ser aberto.\"}"},
       {"saveFile", "{\"name\":\"copia.json\",\"content\":\"{}\"}", false, 200, "false"},
       {"saveFile", "{\"content\":\"{}\"}", false, 400, "{\"error\":\"Informe o nome do arquivo.\"}"},
       {"autostart_enable", "{}", false, 400,

@@ -28,7 +28,8 @@ Result lorva(const std::string& args, const lorva::testing::TempDir& scratch) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   int status = pclose(p);
   std::ifstream in(errFile);
-  return {WEXITSTATUS(status), out, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+  return {WEXITSTATUS(status), out,
+          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
 }
 
 class CliStorage : public ::testing::Test {

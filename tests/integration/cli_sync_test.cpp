@@ -30,10 +30,11 @@ TEST(CliSync, SyncNowAgainstTheFake) {
   github.addRepo("ana/lorva-dados");
   github.addToken("tk", {"ana/lorva-dados"});
   testing::TempDir dir;
-  std::ofstream(dir.file("config.json"))
-      << json::stringify(json::object{{"endpoints", json::object{{"github", github.base()}}}, {"allowLoopbackHttp", true}});
+  std::ofstream(dir.file("config.json")) << json::stringify(
+      json::object{{"endpoints", json::object{{"github", github.base()}}}, {"allowLoopbackHttp", true}});
 
-  EXPECT_NE(lorvaCall(dir, "syncNow", "{}").out.find("A cópia não está configurada neste aparelho."), std::string::npos);
+  EXPECT_NE(lorvaCall(dir, "syncNow", "{}").out.find("A cópia não está configurada neste aparelho."),
+            std::string::npos);
   for (const auto& [op, args] : std::vector<std::pair<std::string, std::string>>{
            {"setSecret", R"({"name":"github-token","value":"tk"})"},
            {"setSecret", R"({"name":"sync-password","value":"senha-forte-1"})"},

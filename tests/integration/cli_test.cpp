@@ -30,7 +30,8 @@ std::string shellQuote(const std::string& s) {
 
 Result lorva(const std::string& args, const lorva::testing::TempDir& scratch) {
   std::string errFile = scratch.file("stderr.txt");
-  std::string cmd = "LORVA_SECRETS=file TZ=America/Sao_Paulo " + std::string(LORVA_BINARY) + " " + args + " 2>" + errFile;
+  std::string cmd =
+      "LORVA_SECRETS=file TZ=America/Sao_Paulo " + std::string(LORVA_BINARY) + " " + args + " 2>" + errFile;
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[4096];
@@ -125,8 +126,8 @@ TEST_F(Cli, TheArgumentComesFromAFileOrStandardInput) {
     std::string text = R"({"document":{"goals":[)";
     for (int i = 0; i < 40000; ++i) {
       if (i) text += ',';
-      text += R"({"id":"g)" + std::to_string(i) + R"(","name":"Meta número )" + std::to_string(i) +
-              R"(","target":)" + std::to_string(target) + "}";
+      text += R"({"id":"g)" + std::to_string(i) + R"(","name":"Meta número )" + std::to_string(i) + R"(","target":)" +
+              std::to_string(target) + "}";
     }
     return text + "]}}";
   };
@@ -142,9 +143,13 @@ TEST_F(Cli, TheArgumentComesFromAFileOrStandardInput) {
   const std::string dir = " --data-dir " + data.path();
   const Case cases[] = {
       {"call replaceData @" + scratch.file("big.json") + dir, "{\"rev\":1}\n"},
-      {"call getRecord @" + scratch.file("goal.json") + dir, R"({"id":"g39999","name":"Meta número 39999","target":1000})" "\n"},
+      {"call getRecord @" + scratch.file("goal.json") + dir,
+       R"({"id":"g39999","name":"Meta número 39999","target":1000})"
+       "\n"},
       {"call replaceData -" + dir + " < " + scratch.file("big2.json"), "{\"rev\":1}\n"},
-      {"call getRecord -" + dir + " < " + scratch.file("goal.json"), R"({"id":"g39999","name":"Meta número 39999","target":2000})" "\n"},
+      {"call getRecord -" + dir + " < " + scratch.file("goal.json"),
+       R"({"id":"g39999","name":"Meta número 39999","target":2000})"
+       "\n"},
       {"call formatMoney - < /dev/null" + dir, ""},
   };
   for (const Case& c : cases) {
@@ -161,7 +166,8 @@ TEST_F(Cli, TheArgumentComesFromAFileOrStandardInput) {
 
 // Text that is not UTF-8 is refused wherever it comes in, with nothing stored.
 TEST_F(Cli, TextThatIsNotUtf8IsRefusedAtTheDoor) {
-  std::ofstream(scratch.file("latin1.json")) << "{\"collection\":\"goals\",\"record\":{\"id\":\"g1\",\"name\":\"Ver\xe3o\"}}";
+  std::ofstream(scratch.file("latin1.json"))
+      << "{\"collection\":\"goals\",\"record\":{\"id\":\"g1\",\"name\":\"Ver\xe3o\"}}";
   std::ofstream(scratch.file("doc.json")) << "{\"goals\":[{\"id\":\"g1\",\"name\":\"\xff\xfe\"}]}";
   struct Case {
     std::string args;
@@ -174,10 +180,12 @@ TEST_F(Cli, TextThatIsNotUtf8IsRefusedAtTheDoor) {
        "lorva: o argumento 3 não é um texto UTF-8 válido"},
       {"call upsert @" + scratch.file("latin1.json") + dir, 2,
        "lorva: o arquivo " + scratch.file("latin1.json") + " não é um texto UTF-8 válido"},
-      {"call upsert -" + dir + " < " + scratch.file("latin1.json"), 2, "lorva: a entrada padrão não é um texto UTF-8 válido"},
+      {"call upsert -" + dir + " < " + scratch.file("latin1.json"), 2,
+       "lorva: a entrada padrão não é um texto UTF-8 válido"},
       {"call getDocument --doc " + scratch.file("doc.json"), 1,
        "O arquivo " + scratch.file("doc.json") + " não é um texto UTF-8 válido."},
-      {"call getDocument --data-dir " + shellQuote(data.path() + "/\xe9"), 2, "lorva: o argumento 4 não é um texto UTF-8 válido"},
+      {"call getDocument --data-dir " + shellQuote(data.path() + "/\xe9"), 2,
+       "lorva: o argumento 4 não é um texto UTF-8 válido"},
   };
   for (const Case& c : cases) {
     Result r = lorva(c.args, scratch);
@@ -203,7 +211,8 @@ TEST_F(Cli, ADocumentFileThatIsNotADocumentIsNamedAsSuch) {
       {"{\"goals\":", "não é um JSON válido."},
       {R"({"state":{"data":{}},"version":3})", "está em um formato desconhecido (versão 3)."},
       {R"({"state":{"data":{}}})", "está em um formato desconhecido."},
-      {R"({"state":{"data":[]},"version":0})", "não contém dados do Lorva: \"state.data\" é uma lista, não um documento."},
+      {R"({"state":{"data":[]},"version":0})",
+       "não contém dados do Lorva: \"state.data\" é uma lista, não um documento."},
       {R"({"state":{},"version":0})", "não contém dados do Lorva: \"state.data\" é ausente, não um documento."},
       {R"({"state":7,"version":0})", "não contém dados do Lorva: \"state.data\" é ausente, não um documento."},
   };
@@ -222,7 +231,8 @@ TEST_F(Cli, ADocumentFileThatIsNotADocumentIsNamedAsSuch) {
   std::ofstream(doc, std::ios::trunc) << R"({"state":{"data":{"goals":[{"id":"g1","name":"Viagem"}]}},"version":0})";
   Result good = lorva("call getRecord '{\"collection\":\"goals\",\"id\":\"g1\"}' --doc " + doc, scratch);
   EXPECT_EQ(good.code, 0) << good.err;
-  EXPECT_EQ(good.out, R"({"id":"g1","name":"Viagem"})" "\n");
+  EXPECT_EQ(good.out, R"({"id":"g1","name":"Viagem"})"
+                      "\n");
 }
 
 TEST_F(Cli, ADataFolderOthersCanChangeIsRefusedAndLeftUntouched) {
@@ -232,7 +242,8 @@ TEST_F(Cli, ADataFolderOthersCanChangeIsRefusedAndLeftUntouched) {
     EXPECT_EQ(r.code, 1) << command;
     EXPECT_EQ(r.err, "A pasta de dados " + data.path() +
                          " pode ser alterada por outros usuários (permissões 0777); por segurança o Lorva não a usa. "
-                         "Restrinja-a com: chmod 700 " + data.path() + "\n")
+                         "Restrinja-a com: chmod 700 " +
+                         data.path() + "\n")
         << command;
   }
   EXPECT_TRUE(std::filesystem::is_empty(data.path())) << "nothing was created inside";
@@ -241,8 +252,8 @@ TEST_F(Cli, ADataFolderOthersCanChangeIsRefusedAndLeftUntouched) {
 TEST_F(Cli, ListNamesEveryOperationWithItsArguments) {
   Result r = lorva("call --list", scratch);
   ASSERT_EQ(r.code, 0);
-  for (const char* line : {"upsert collection record silent\n", "setSettings patch silent\n", "resetAll\n",
-                           "getRecord collection id\n"}) {
+  for (const char* line :
+       {"upsert collection record silent\n", "setSettings patch silent\n", "resetAll\n", "getRecord collection id\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   }
 }

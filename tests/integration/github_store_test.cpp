@@ -136,7 +136,9 @@ TEST_F(GithubStoreTest, RepositoryCheckAndRefusedNames) {
   size_t sent = fake_.log().size();
 
   for (const char* repo : {"ana", "ana/../x", "ana/x/y", "a na/x", "ana/..", "ana/x?y"})
-    EXPECT_EQ(errorOf([&] { GithubStore(http_, fake_.base(), Target{"github", repo, "b.json", "main", "tk"}); }),
+    EXPECT_EQ(errorOf([&] {
+                GithubStore(http_, fake_.base(), Target{"github", repo, "b.json", "main", "tk"});
+              }),
               "Informe o repositório no formato usuario/repositorio.")
         << repo;
   for (const char* path : {"../b.json", "a//b.json", "a/./b.json", ""})

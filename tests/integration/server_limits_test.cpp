@@ -31,8 +31,8 @@ std::string secretOf(const LoopbackServer& server) {
 }
 
 std::string streamRequest(int port, const std::string& secret) {
-  return "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer " +
-         secret + "\r\n\r\n";
+  return "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer " + secret +
+         "\r\n\r\n";
 }
 
 bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
@@ -62,7 +62,8 @@ TEST(ServerLimits, AnswersWhileManyEventStreamsAndSlowClientsAreOpen) {
 
   bus.emit({"changed", json::parse(R"({"rev":3})")});
   for (auto& stream : streams) {
-    auto& text = stream->readUntil([](const std::string& t) { return contains(t, "event: changed\ndata: {\"rev\":3}\n\n"); });
+    auto& text =
+        stream->readUntil([](const std::string& t) { return contains(t, "event: changed\ndata: {\"rev\":3}\n\n"); });
     EXPECT_TRUE(contains(text, "event: changed\ndata: {\"rev\":3}\n\n"));
   }
   EXPECT_EQ(server.openEventStreams(), 24u);
@@ -74,7 +75,8 @@ TEST(ServerLimits, AHeadPastItsLimitIsRefusedAndTheConnectionClosed) {
   LoopbackServer server(echo, bus, 0);
   RawConnection flood(server.port());
   std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
-  for (int i = 0; head.size() < 64 * 1024; ++i) head += "X-Enchimento-" + std::to_string(i) + ": " + std::string(100, 'a') + "\r\n";
+  for (int i = 0; head.size() < 64 * 1024; ++i)
+    head += "X-Enchimento-" + std::to_string(i) + ": " + std::string(100, 'a') + "\r\n";
   flood.send(head);  // the server may close before taking all of it
   std::string response = flood.response();
   EXPECT_EQ(testing::statusOf(response), 431) << response;
@@ -135,37 +137,87 @@ TEST_F(AnswerBytes, ReadsHeadsStrictlyAndAnswersEachRequestInOrder) {
   };
   const Case cases[] = {
       {"one call", call + host + auth + "Content-Length: 7\r\n\r\n{\"a\":1}", {200}, R"({"a":1})"},
-      {"the same Content-Length twice", call + host + auth + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", {200}, "{}"},
-      {"two different Content-Length", call + host + auth + "Content-Length: 2\r\nContent-Length: 7\r\n\r\n{}", {400},
+      {"the same Content-Length twice",
+       call + host + auth + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}",
+       {200},
+       "{}"},
+      {"two different Content-Length",
+       call + host + auth + "Content-Length: 2\r\nContent-Length: 7\r\n\r\n{}",
+       {400},
        R"({"error":"Content-Length inválido ou repetido com valores diferentes."})"},
-      {"Content-Length not a number", call + host + auth + "Content-Length: 2x\r\n\r\n{}", {400},
+      {"Content-Length not a number",
+       call + host + auth + "Content-Length: 2x\r\n\r\n{}",
+       {400},
        R"({"error":"Content-Length inválido ou repetido com valores diferentes."})"},
-      {"Content-Length as a list", call + host + auth + "Content-Length: 2, 2\r\n\r\n{}", {400},
+      {"Content-Length as a list",
+       call + host + auth + "Content-Length: 2, 2\r\n\r\n{}",
+       {400},
        R"({"error":"Content-Length inválido ou repetido com valores diferentes."})"},
-      {"chunked body", call + host + auth + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", {501},
+      {"chunked body",
+       call + host + auth + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+       {501},
        R"({"error":"Codificação de transferência não aceita: envie o corpo com Content-Length."})"},
       {"no Host", call + auth + "Content-Length: 2\r\n\r\n{}", {400}, R"({"error":"Requisição inválida."})"},
-      {"two Hosts", call + host + host + auth + "Content-Length: 2\r\n\r\n{}", {400}, R"({"error":"Requisição inválida."})"},
-      {"folded header line", call + host + auth + "X-Dobra: a\r\n b\r\n\r\n", {400}, R"({"error":"Requisição inválida."})"},
-      {"space before the colon", call + host + auth + "Content-Length : 2\r\n\r\n{}", {400}, R"({"error":"Requisição inválida."})"},
-      {"request line with three spaces", "POST  /api/call/echo HTTP/1.1\r\n" + host + "\r\n", {400}, R"({"error":"Requisição inválida."})"},
-      {"HTTP/2.0", "POST /api/call/echo HTTP/2.0\r\n" + host + "\r\n", {505}, R"({"error":"Versão de HTTP não aceita."})"},
-      {"HTTP/1.0 without Host", "POST /api/call/echo HTTP/1.0\r\n" + auth + "\r\n", {403}, R"({"error":"Origem recusada."})"},
-      {"bare line feeds", "POST /api/call/echo HTTP/1.1\nHost: 127.0.0.1:8080\nAuthorization: Bearer segredo\nContent-Length: 2\n\n{}", {200}, "{}"},
-      {"two requests in one write", call + host + auth + "Content-Length: 7\r\n\r\n{\"a\":1}" + call + host + auth +
-       "Content-Length: 7\r\n\r\n{\"b\":2}", {200, 200}, R"({"b":2})"},
-      {"a body longer than announced: the rest is no request", call + host + auth + "Content-Length: 5\r\n\r\n{\"a\":1}" +
-       call + host + auth + "\r\n", {400, 400}, R"({"error":"Requisição inválida."})"},
-      {"Connection: close ends the answers", call + host + auth + "Connection: close\r\nContent-Length: 2\r\n\r\n{}" + call + host + auth + "\r\n",
-       {200}, "{}"},
-      {"a body over the limit is refused unread", call + host + auth + "Content-Length: 67108865\r\n\r\n", {413},
+      {"two Hosts",
+       call + host + host + auth + "Content-Length: 2\r\n\r\n{}",
+       {400},
+       R"({"error":"Requisição inválida."})"},
+      {"folded header line",
+       call + host + auth + "X-Dobra: a\r\n b\r\n\r\n",
+       {400},
+       R"({"error":"Requisição inválida."})"},
+      {"space before the colon",
+       call + host + auth + "Content-Length : 2\r\n\r\n{}",
+       {400},
+       R"({"error":"Requisição inválida."})"},
+      {"request line with three spaces",
+       "POST  /api/call/echo HTTP/1.1\r\n" + host + "\r\n",
+       {400},
+       R"({"error":"Requisição inválida."})"},
+      {"HTTP/2.0",
+       "POST /api/call/echo HTTP/2.0\r\n" + host + "\r\n",
+       {505},
+       R"({"error":"Versão de HTTP não aceita."})"},
+      {"HTTP/1.0 without Host",
+       "POST /api/call/echo HTTP/1.0\r\n" + auth + "\r\n",
+       {403},
+       R"({"error":"Origem recusada."})"},
+      {"bare line feeds",
+       "POST /api/call/echo HTTP/1.1\nHost: 127.0.0.1:8080\nAuthorization: Bearer segredo\nContent-Length: 2\n\n{}",
+       {200},
+       "{}"},
+      {"two requests in one write",
+       call + host + auth + "Content-Length: 7\r\n\r\n{\"a\":1}" + call + host + auth +
+           "Content-Length: 7\r\n\r\n{\"b\":2}",
+       {200, 200},
+       R"({"b":2})"},
+      {"a body longer than announced: the rest is no request",
+       call + host + auth + "Content-Length: 5\r\n\r\n{\"a\":1}" + call + host + auth + "\r\n",
+       {400, 400},
+       R"({"error":"Requisição inválida."})"},
+      {"Connection: close ends the answers",
+       call + host + auth + "Connection: close\r\nContent-Length: 2\r\n\r\n{}" + call + host + auth + "\r\n",
+       {200},
+       "{}"},
+      {"a body over the limit is refused unread",
+       call + host + auth + "Content-Length: 67108865\r\n\r\n",
+       {413},
        R"({"error":"A requisição é grande demais."})"},
-      {"no credentials, with a body", call + host + "Content-Length: 2\r\n\r\n{}" + call + host + auth + "\r\n", {401},
+      {"no credentials, with a body",
+       call + host + "Content-Length: 2\r\n\r\n{}" + call + host + auth + "\r\n",
+       {401},
        R"({"error":"Acesso não autorizado."})"},
-      {"no credentials, then credentials", call + host + "\r\n" + call + host + auth + "Content-Length: 2\r\n\r\n{}", {401, 200}, "{}"},
-      {"body that is not UTF-8", call + host + auth + "Content-Length: 16\r\n\r\n{\"nome\":\"Ver\xe3o\"}", {400},
+      {"no credentials, then credentials",
+       call + host + "\r\n" + call + host + auth + "Content-Length: 2\r\n\r\n{}",
+       {401, 200},
+       "{}"},
+      {"body that is not UTF-8",
+       call + host + auth + "Content-Length: 16\r\n\r\n{\"nome\":\"Ver\xe3o\"}",
+       {400},
        R"({"error":"O corpo da requisição não é um texto UTF-8 válido."})"},
-      {"a method other than GET and POST", "PUT /api/call/echo HTTP/1.1\r\n" + host + auth + "\r\n", {405},
+      {"a method other than GET and POST",
+       "PUT /api/call/echo HTTP/1.1\r\n" + host + auth + "\r\n",
+       {405},
        R"({"error":"Método não permitido."})"},
       {"an unfinished body waits", call + host + auth + "Content-Length: 9\r\n\r\n{}", {}, ""},
       {"an unfinished head waits", call + host, {}, ""},

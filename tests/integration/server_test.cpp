@@ -19,8 +19,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <ostream>
+#include <regex>
 #include <streambuf>
 #include <thread>
 #include <vector>
@@ -111,20 +111,24 @@ TEST_F(ServerTest, EveryApiRequestIsCheckedForHostOriginAndCredentials) {
       {"wrong bearer", {{"Authorization", "Bearer x{secret}"}}, 401, "Acesso não autorizado."},
       {"secret under another scheme", {{"Authorization", "Basic {secret}"}}, 401, "Acesso não autorizado."},
       {"good bearer", {{"Authorization", "Bearer {secret}"}}, 200, nullptr},
-      {"launch secret as the cookie", {{"Cookie", "lorva_session_{port}={secret}"}}, 401,
-       "Acesso não autorizado."},
+      {"launch secret as the cookie", {{"Cookie", "lorva_session_{port}={secret}"}}, 401, "Acesso não autorizado."},
       {"made-up cookie", {{"Cookie", "lorva_session_{port}=abc"}}, 401, "Acesso não autorizado."},
       {"localhost host", {{"Authorization", "Bearer {secret}"}, {"Host", "localhost:{port}"}}, 200, nullptr},
-      {"foreign host (rebinding)", {{"Authorization", "Bearer {secret}"}, {"Host", "evil.example:{port}"}}, 403,
+      {"foreign host (rebinding)",
+       {{"Authorization", "Bearer {secret}"}, {"Host", "evil.example:{port}"}},
+       403,
        "Origem recusada."},
       {"host without port", {{"Authorization", "Bearer {secret}"}, {"Host", "127.0.0.1"}}, 403, "Origem recusada."},
       {"foreign host, no credentials", {{"Host", "evil.example"}}, 403, "Origem recusada."},
       {"same origin", {{"Authorization", "Bearer {secret}"}, {"Origin", "http://127.0.0.1:{port}"}}, 200, nullptr},
-      {"localhost origin", {{"Authorization", "Bearer {secret}"}, {"Origin", "http://localhost:{port}"}}, 200,
-       nullptr},
-      {"foreign origin", {{"Authorization", "Bearer {secret}"}, {"Origin", "http://evil.example"}}, 403,
+      {"localhost origin", {{"Authorization", "Bearer {secret}"}, {"Origin", "http://localhost:{port}"}}, 200, nullptr},
+      {"foreign origin",
+       {{"Authorization", "Bearer {secret}"}, {"Origin", "http://evil.example"}},
+       403,
        "Origem recusada."},
-      {"origin on another port", {{"Authorization", "Bearer {secret}"}, {"Origin", "http://127.0.0.1:1"}}, 403,
+      {"origin on another port",
+       {{"Authorization", "Bearer {secret}"}, {"Origin", "http://127.0.0.1:1"}},
+       403,
        "Origem recusada."},
       {"opaque origin", {{"Authorization", "Bearer {secret}"}, {"Origin", "null"}}, 403, "Origem recusada."},
   };
@@ -153,7 +157,8 @@ TEST_F(ServerTest, CallsMapResultsAndErrorsToStatusesAndJson) {
       {"result", "/api/call/echo", R"({"nome":"Conta de luz","valor":-0.1,"itens":[1,"á"]})", 200,
        R"({"nome":"Conta de luz","valor":-0.1,"itens":[1,"á"]})"},
       {"empty body is {}", "/api/call/echo", "", 200, "{}"},
-      {"body not JSON", "/api/call/echo", "{valor:1", 400, R"({"error":"O corpo da requisição não é um JSON válido."})"},
+      {"body not JSON", "/api/call/echo", "{valor:1", 400,
+       R"({"error":"O corpo da requisição não é um JSON válido."})"},
       {"body an array", "/api/call/echo", "[1]", 400, R"({"error":"O corpo da requisição não é um JSON válido."})"},
       {"body a string", "/api/call/echo", R"("x")", 400, R"({"error":"O corpo da requisição não é um JSON válido."})"},
       {"person's error with field", "/api/call/fail", "{}", 400,
@@ -207,7 +212,8 @@ TEST_F(ServerTest, OpeningTheAddressSetsASessionCookieThatAloneOpensThePageAndTh
 }
 
 TEST_F(ServerTest, ThePageWithoutAValidTokenOrCookieAsksForTheFullAddress) {
-  for (const std::string& path : std::vector<std::string>{"/", "/?token=", "/?token=" + secret() + "x", "/?token=abc"}) {
+  for (const std::string& path :
+       std::vector<std::string>{"/", "/?token=", "/?token=" + secret() + "x", "/?token=abc"}) {
     SCOPED_TRACE(path);
     auto res = client().Get(path);
     ASSERT_TRUE(res);
@@ -236,7 +242,8 @@ TEST_F(ServerTest, ServesTheEmbeddedFaceWithTypesAndAContentSecurityPolicy) {
     ASSERT_TRUE(std::regex_search(policy, nonce, std::regex("'nonce-([A-Za-z0-9_-]{22})'"))) << policy;
     nonces.push_back(nonce[1]);
     EXPECT_NE(page->body.find("<style nonce=\"" + nonces.back() + "\">"), std::string::npos);
-    EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' '" + std::string(bootScriptHash()) + "'"), std::string::npos);
+    EXPECT_NE(policy.find("script-src 'self' 'wasm-unsafe-eval' '" + std::string(bootScriptHash()) + "'"),
+              std::string::npos);
     EXPECT_NE(policy.find("default-src 'self'"), std::string::npos);
     // The inline script's own digest is the one the policy allows.
     size_t open = page->body.find("<script>") + 8;
@@ -350,8 +357,9 @@ TEST_F(ServerTest, EventStreamCarriesBusEventsAndStopReturnsWhileItIsOpen) {
   json::value changed = json::parse(R"({"rev":7,"collections":["transactions","bills"]})");
   bus_.emit({"changed", changed});
   bus_.emit({"toast", json::parse(R"({"text":"Salvo às 10:00"})")});
-  EXPECT_TRUE(reader.waitFor("event: changed\ndata: {\"rev\":7,\"collections\":[\"transactions\",\"bills\"]}\n\n"
-                             "event: toast\ndata: {\"text\":\"Salvo às 10:00\"}\n\n"));
+  EXPECT_TRUE(
+      reader.waitFor("event: changed\ndata: {\"rev\":7,\"collections\":[\"transactions\",\"bills\"]}\n\n"
+                     "event: toast\ndata: {\"text\":\"Salvo às 10:00\"}\n\n"));
 
   auto stopped = std::async(std::launch::async, [this] { server_.stop(); });
   ASSERT_EQ(stopped.wait_for(kGuard), std::future_status::ready) << "stop() hung on an open stream";
@@ -457,15 +465,14 @@ TEST(ServerAuthTest, ReadsBearerTokensAndCookies) {
     std::optional<std::string_view> token;
   };
   const Case bearers[] = {
-      {"Bearer abc", "abc"},   {"bearer abc", "abc"},  {"  Bearer   abc  ", "abc"},
-      {"Bearer ", std::nullopt}, {"Basic abc", std::nullopt}, {"Bearerabc", std::nullopt},
-      {"", std::nullopt},
+      {"Bearer abc", "abc"},       {"bearer abc", "abc"},       {"  Bearer   abc  ", "abc"}, {"Bearer ", std::nullopt},
+      {"Basic abc", std::nullopt}, {"Bearerabc", std::nullopt}, {"", std::nullopt},
   };
   for (const Case& c : bearers) EXPECT_EQ(bearerToken(c.header), c.token) << c.header;
 
   const Case cookies[] = {
-      {"s=abc", "abc"},        {"a=1; s=abc; b=2", "abc"}, {"a=1;s=abc", "abc"}, {"ss=abc", std::nullopt},
-      {"s", std::nullopt},     {"", std::nullopt},         {"s=", ""},
+      {"s=abc", "abc"},    {"a=1; s=abc; b=2", "abc"}, {"a=1;s=abc", "abc"}, {"ss=abc", std::nullopt},
+      {"s", std::nullopt}, {"", std::nullopt},         {"s=", ""},
   };
   for (const Case& c : cookies) EXPECT_EQ(cookieValue(c.header, "s"), c.token) << c.header;
 }

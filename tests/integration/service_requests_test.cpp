@@ -58,8 +58,8 @@ struct FakeServer {
           : reply == "tooMany" ? std::pair<int, std::string>{429, R"({"error":"too_many"})"}
           : reply == "locked"  ? std::pair<int, std::string>{429, R"({"error":"locked","until":"2025-05-28T12:15:00"})"}
           : reply == "lockedNoTime" ? std::pair<int, std::string>{429, R"({"error":"locked"})"}
-          : reply == "teapot"  ? std::pair<int, std::string>{418, "não é json"}
-                               : std::pair<int, std::string>{200, "não é json"}};
+          : reply == "teapot"       ? std::pair<int, std::string>{418, "não é json"}
+                                    : std::pair<int, std::string>{200, "não é json"}};
       res.status = status;
       res.set_content(body, "application/json");
     });
@@ -74,15 +74,15 @@ struct FakeServer {
         int status;
         const char* body;
       };
-      Reply reply = name == "ok.json"         ? Reply{200, R"({"content":"x","sha":"1"})"}
-                    : name == "conflict.json" ? Reply{409, "{}"}
-                    : name == "quota.json"    ? Reply{403, R"({"error":"quota"})"}
+      Reply reply = name == "ok.json"           ? Reply{200, R"({"content":"x","sha":"1"})"}
+                    : name == "conflict.json"   ? Reply{409, "{}"}
+                    : name == "quota.json"      ? Reply{403, R"({"error":"quota"})"}
                     : name == "unverified.json" ? Reply{403, R"({"error":"unverified"})"}
-                    : name == "big.json"      ? Reply{413, "{}"}
-                    : name == "busy.json"     ? Reply{503, "{}"}
-                    : name == "expired.json"  ? Reply{401, "{}"}
-                    : name == "odd.json"      ? Reply{418, "{}"}
-                                              : Reply{404, "{}"};
+                    : name == "big.json"        ? Reply{413, "{}"}
+                    : name == "busy.json"       ? Reply{503, "{}"}
+                    : name == "expired.json"    ? Reply{401, "{}"}
+                    : name == "odd.json"        ? Reply{418, "{}"}
+                                                : Reply{404, "{}"};
       res.status = reply.status;
       res.set_content(reply.body, "application/json");
     });
@@ -115,8 +115,8 @@ TEST(HttpClient, CallsOnlyAllowedAddresses) {
   EXPECT_EQ(http.send(get(fake.http.base() + "/redirect")).status, 302);
 
   const std::string refused[] = {
-      "http://127.0.0.1:" + std::to_string(closedPort()) + "/x",  // loopback, but another port
-      "https://example.com/",                                     // not on the list
+      "http://127.0.0.1:" + std::to_string(closedPort()) + "/x",          // loopback, but another port
+      "https://example.com/",                                             // not on the list
       "http://localhost:" + std::to_string(fake.http.port()) + "/vapid",  // another spelling of the host
       "gopher://127.0.0.1/",
   };
@@ -162,10 +162,12 @@ TEST(DeviceRequest, Failures) {
       {R"({"path":"/denied"})", "Token do servidor recusado."},
       {R"({"path":"/boom"})", "O servidor respondeu 500."},
       {R"({"path":"/garbage"})", "O servidor respondeu sem os dados esperados."},
-      {R"({"path":"/vapid","options":{"require":["publicKey","ttl"]}})", "O servidor respondeu sem os dados esperados."},
+      {R"({"path":"/vapid","options":{"require":["publicKey","ttl"]}})",
+       "O servidor respondeu sem os dados esperados."},
       {R"({"path":"/../etc"})", "Endereço de serviço inválido: /../etc."},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf([&] { t.call("deviceRequest", json::parse(c.args)); }), c.message) << c.args;
+  for (const auto& c : cases)
+    EXPECT_EQ(errorOf([&] { t.call("deviceRequest", json::parse(c.args)); }), c.message) << c.args;
 
   try {
     sync::deviceRequest(*t.engine, "/boom", {});
@@ -197,7 +199,8 @@ TEST(AccountRequest, MessagesByCode) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(errorOf([&] {
-                t.call("accountRequest", json::object{{"path", "/account/login"}, {"body", json::object{{"reply", c.reply}}}});
+                t.call("accountRequest",
+                       json::object{{"path", "/account/login"}, {"body", json::object{{"reply", c.reply}}}});
               }),
               c.message)
         << c.reply;
@@ -209,7 +212,8 @@ TEST(AccountRequest, MessagesByCode) {
             "{}")
       << "an unreadable answer is an empty object";
   EXPECT_EQ(errorOf([&] {
-              t.call("accountRequest", json::parse(R"({"path":"/account/login","body":{"reply":"?"},"require":["token"]})"));
+              t.call("accountRequest",
+                     json::parse(R"({"path":"/account/login","body":{"reply":"?"},"require":["token"]})"));
             }),
             "O servidor respondeu sem os dados esperados.");
 
@@ -245,7 +249,8 @@ TEST(AccountFileRequest, MessagesCarryTheLabel) {
     const char* tail;
   } cases[] = {
       {"conflict.json",
-       "a nuvem mudou enquanto este aparelho enviava. Sincronize de novo para não perder as alterações do outro aparelho."},
+       "a nuvem mudou enquanto este aparelho enviava. Sincronize de novo para não perder as alterações do outro "
+       "aparelho."},
       {"quota.json", "o espaço da conta acabou. Apague anexos antigos ou use o GitHub."},
       {"unverified.json", "confirme o seu e-mail em Ajustes › Conta e armazenamento para começar a sincronizar."},
       {"big.json", "o arquivo passou do tamanho permitido."},

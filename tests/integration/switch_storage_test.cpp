@@ -20,9 +20,10 @@ class SwitchStorage : public ::testing::Test {
     github.addToken("tk", {"ana/antigo", "ana/novo"});
   }
   json::value toGithub(SyncDevice& d, const std::string& repo, const std::string& password = "senha-forte-1") {
-    return d.call("switchStorage", json::object{{"kind", "github"},
-                                                {"githubForm", json::object{{"repo", repo}, {"token", " tk "},
-                                                                            {"password", password}}}});
+    return d.call(
+        "switchStorage",
+        json::object{{"kind", "github"},
+                     {"githubForm", json::object{{"repo", repo}, {"token", " tk "}, {"password", password}}}});
   }
   std::string storedRepo(SyncDevice& d) {
     json::value doc = d.doc();
@@ -68,7 +69,9 @@ TEST_F(SwitchStorage, FailedSwitchRestoresSettingsAndSecrets) {
   EXPECT_EQ(a.secret("sync-password"), "senha-forte-1");
   EXPECT_EQ(a.sync(), "up-to-date") << "the previous storage still works";
 
-  EXPECT_EQ(errorOf([&] { a.call("switchStorage", json::object{{"kind", "github"}}); }),
+  EXPECT_EQ(errorOf([&] {
+              a.call("switchStorage", json::object{{"kind", "github"}});
+            }),
             "Informe o repositório, o token e a senha do GitHub.");
   EXPECT_EQ(storedRepo(a), "ana/antigo");
 }
@@ -78,7 +81,8 @@ TEST_F(SwitchStorage, EmptyDeviceAdoptsTheDestinationsCopy) {
   toGithub(a, "ana/antigo");
   SyncDevice fresh(github, "2025-05-29T09:00");
   // A device that only has institutions from a bank connection still holds no data of its own.
-  fresh.call("upsert", json::parse(R"({"collection":"institutions","record":{"id":"i","externalId":"x"},"silent":true})"));
+  fresh.call("upsert",
+             json::parse(R"({"collection":"institutions","record":{"id":"i","externalId":"x"},"silent":true})"));
   toGithub(fresh, "ana/antigo");
   EXPECT_TRUE(fresh.hasBill("luz"));
 
@@ -91,7 +95,10 @@ TEST_F(SwitchStorage, EmptyDeviceAdoptsTheDestinationsCopy) {
 
 TEST_F(SwitchStorage, BackToThisDeviceOnlyAndOldCopyErrors) {
   a.addBill("luz", 100);
-  EXPECT_EQ(errorOf([&] { a.call("switchStorage", json::object{{"kind", "local"}}); }), "Esse já é o armazenamento atual.");
+  EXPECT_EQ(errorOf([&] {
+              a.call("switchStorage", json::object{{"kind", "local"}});
+            }),
+            "Esse já é o armazenamento atual.");
   toGithub(a, "ana/antigo");
   json::value r = a.call("switchStorage", json::object{{"kind", "local"}});
   EXPECT_EQ(json::getString(r.at("old"), "repo"), "ana/antigo");

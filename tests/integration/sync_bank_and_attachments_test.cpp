@@ -27,7 +27,8 @@ class SyncBankAndFiles : public ::testing::Test {
     b.call("keepVersion", json::object{{"which", "remote"}});
   }
   void bankImport(SyncDevice& d, const std::string& id, const std::string& ext, bool pending) {
-    json::object tx{{"id", id}, {"externalId", ext}, {"date", "2025-05-27"}, {"amount", 12.5}, {"description", "Mercado"}};
+    json::object tx{
+        {"id", id}, {"externalId", ext}, {"date", "2025-05-27"}, {"amount", 12.5}, {"description", "Mercado"}};
     if (pending) tx["pending"] = true;
     d.call("upsert", json::object{{"collection", "transactions"}, {"record", tx}, {"silent", true}});
   }
@@ -84,8 +85,8 @@ TEST_F(SyncBankAndFiles, PendingChargeGoneHereIsNotBroughtBack) {
 TEST_F(SyncBankAndFiles, AttachmentsGoFirstAndPasswordChangeReseals) {
   a.engine->onStore([&] {
     a.engine->database()->writeBlob("anexo1", std::string("%PDF-1.4\0bytes", 14));
-    a.engine->store().upsert("attachments", json::object{{"id", "anexo1"}, {"owner", "bill:base"}, {"name", "boleto.pdf"}},
-                             false);
+    a.engine->store().upsert("attachments",
+                             json::object{{"id", "anexo1"}, {"owner", "bill:base"}, {"name", "boleto.pdf"}}, false);
   });
   size_t before = github.log().size();
   ASSERT_EQ(a.sync(), "pushed");
@@ -95,9 +96,8 @@ TEST_F(SyncBankAndFiles, AttachmentsGoFirstAndPasswordChangeReseals) {
   auto all = github.log();
   std::vector<FakeGithub::LogEntry> log(all.begin() + before, all.end());
   auto putOf = [&](const std::string& part) {
-    return std::find_if(log.begin(), log.end(), [&](const auto& e) {
-      return e.method == "PUT" && e.path.find(part) != std::string::npos;
-    });
+    return std::find_if(log.begin(), log.end(),
+                        [&](const auto& e) { return e.method == "PUT" && e.path.find(part) != std::string::npos; });
   };
   EXPECT_LT(putOf("anexos/anexo1.bin"), putOf("backup.enc.json")) << "the file goes up before the document";
   EXPECT_EQ(putOf("anexos/anexo1.bin")->message, "chore: add attachment");
@@ -108,8 +108,10 @@ TEST_F(SyncBankAndFiles, AttachmentsGoFirstAndPasswordChangeReseals) {
             std::string("%PDF-1.4\0bytes", 14));
 
   a.call("reencryptRemote", json::object{{"oldPassword", "senha-forte-1"}, {"newPassword", "senha-nova-22"}});
-  a.call("reencryptRemote", json::object{{"oldPassword", "senha-forte-1"}, {"newPassword", "senha-nova-22"}});  // repeatable
-  EXPECT_EQ(sync::decryptBytes(*github.file("ana/lorva-dados", "main", "anexos/anexo1.bin"), "senha-nova-22").size(), 14u);
+  a.call("reencryptRemote",
+         json::object{{"oldPassword", "senha-forte-1"}, {"newPassword", "senha-nova-22"}});  // repeatable
+  EXPECT_EQ(sync::decryptBytes(*github.file("ana/lorva-dados", "main", "anexos/anexo1.bin"), "senha-nova-22").size(),
+            14u);
   EXPECT_EQ(errorOf([&] { b.sync(); }), "Senha incorreta ou arquivo corrompido.") << "B still has the old password";
   a.setSecret("sync-password", "senha-nova-22");  // the settings form stores it once the re-sealing ended
   b.setSecret("sync-password", "senha-nova-22");

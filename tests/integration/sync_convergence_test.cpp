@@ -53,7 +53,8 @@ TEST(SyncConvergence, RandomRoundsConvergeWithoutLosingEdits) {
     for (int d = 0; d < 2; ++d) {
       if (d == loser) continue;
       for (const auto& id : added[d]) {
-        EXPECT_TRUE(a.hasBill(id) && b.hasBill(id)) << "round " << round << " lost " << id << " (" << s1 << ", " << s2 << ")";
+        EXPECT_TRUE(a.hasBill(id) && b.hasBill(id))
+            << "round " << round << " lost " << id << " (" << s1 << ", " << s2 << ")";
         kept.insert(id);
       }
     }

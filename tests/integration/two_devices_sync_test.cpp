@@ -116,13 +116,14 @@ TEST_F(TwoDevices, ARemoteCopyThatFailsTheDataCheckIsNeverApplied) {
   remote.as_object()["transactions"].as_array().push_back(
       json::object{{"id", "t-ruim"}, {"date", "ontem"}, {"amount", 10}, {"type", "expense"}});
   remote.as_object()["updatedAt"] = "2025-06-01T00:00:00.000Z";
-  std::string payload = json::stringify(json::object{{"format", "lorva-sync"}, {"v", 2}, {"data", remote},
-                                                     {"secrets", json::object{}}});
+  std::string payload =
+      json::stringify(json::object{{"format", "lorva-sync"}, {"v", 2}, {"data", remote}, {"secrets", json::object{}}});
   github.putFile("ana/lorva-dados", "main", "backup.enc.json",
                  json::stringify(sync::encryptText(payload, "senha-forte-1"), 1));
   std::string before = a.fingerprint();
-  for (auto act : {std::function<void()>([&] { a.sync(); }),
-                   std::function<void()>([&] { a.call("keepVersion", json::object{{"which", "remote"}}); })}) {
+  for (auto act : {std::function<void()>([&] { a.sync(); }), std::function<void()>([&] {
+                     a.call("keepVersion", json::object{{"which", "remote"}});
+                   })}) {
     std::string message = errorOf(act);
     EXPECT_EQ(message.rfind("Os dados têm campos inválidos ou de uma versão que este app não lê (", 0), 0u) << message;
     EXPECT_EQ(a.fingerprint(), before);
@@ -135,9 +136,8 @@ TEST_F(TwoDevices, DeviceLocalSettingsAndSecrets) {
   b.setSecret("pluggy-client-id", "id-de-b");
   b.call("setSettings", json::parse(R"({"patch":{"theme":"light"}})"));
   b.engine->onStore([&] {
-    b.engine->store().change({"settings"}, true, [](json::object& doc) {
-      return doc["settings"].as_object().erase("keepInTray") > 0;
-    });
+    b.engine->store().change({"settings"}, true,
+                             [](json::object& doc) { return doc["settings"].as_object().erase("keepInTray") > 0; });
   });
   joinBothDevices();
   json::value doc = b.doc();

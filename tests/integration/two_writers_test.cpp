@@ -36,9 +36,9 @@ EngineOptions optionsFor(const std::string& dir) {
       int n = i % 3 == 2 ? i / 2 : i;  // every third write edits an earlier record
       std::string id = name + "-" + std::to_string(n);
       try {
-        api::call(engine, "upsert",
-                  json::object{{"collection", "goals"},
-                               {"record", json::object{{"id", id}, {"name", name}, {"saved", i}}}});
+        api::call(
+            engine, "upsert",
+            json::object{{"collection", "goals"}, {"record", json::object{{"id", id}, {"name", name}, {"saved", i}}}});
         acks << id << ' ' << i << '\n' << std::flush;
       } catch (const UserError&) {
         code = 3;  // not acknowledged: allowed, but it must be the exception
@@ -67,7 +67,8 @@ TEST(TwoWriters, EveryAcknowledgedWriteIsKept) {
   Engine reader(optionsFor(data));
   json::value doc = api::call(reader, "getDocument", json::object{});
   std::map<std::string, double> saved;
-  for (const auto& goal : json::getArray(doc, "goals")) saved[json::getString(goal, "id")] = json::getNumber(goal, "saved");
+  for (const auto& goal : json::getArray(doc, "goals"))
+    saved[json::getString(goal, "id")] = json::getNumber(goal, "saved");
   size_t acknowledged = 0;
   for (const char* name : names) {
     std::ifstream acks(dir.file(std::string(name) + ".acks"));

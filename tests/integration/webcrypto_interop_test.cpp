@@ -28,7 +28,8 @@ json::value webCrypto(const std::string& mode, const json::value& input) {
   return json::parse(out);
 }
 
-const std::string kText = "{\"format\":\"lorva-sync\",\"v\":2,\"data\":{\"nome\":\"Conta de luz — março\",\"valor\":152.3}}";
+const std::string kText =
+    "{\"format\":\"lorva-sync\",\"v\":2,\"data\":{\"nome\":\"Conta de luz — março\",\"valor\":152.3}}";
 
 TEST(WebCryptoInterop, NodeOpensWhatTheEngineSeals) {
   json::object env = encryptText(kText, "senha-de-teste-ç");

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "engine/api/registry.h"
+#include "engine/platform/clock.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
-#include "engine/platform/clock.h"
 #include "tests/support/temp_dir.h"
 
 namespace lorva::testing {
@@ -34,7 +34,9 @@ class EngineFixture : public ::testing::Test {
     clock_->set(*parseLocalTime(std::string(today.empty() ? std::string_view(today_) : today) + "T12:00"));
     call("replaceData", "{\"document\":" + document + "}");
   }
-  json::value call(std::string_view op, std::string_view args = "{}") { return api::call(*engine_, op, json::parse(args)); }
+  json::value call(std::string_view op, std::string_view args = "{}") {
+    return api::call(*engine_, op, json::parse(args));
+  }
   std::string text(std::string_view op, std::string_view args = "{}") { return json::stringify(call(op, args)); }
   const json::value& doc() { return engine_->store().data(); }
 

@@ -138,7 +138,10 @@ class FakeGithub {
   }
 
   json::value describe(const std::string& repo, const std::string& branch, const std::string& path, const File& f) {
-    json::object o{{"type", "file"}, {"path", path}, {"sha", f.sha}, {"size", f.bytes.size()},
+    json::object o{{"type", "file"},
+                   {"path", path},
+                   {"sha", f.sha},
+                   {"size", f.bytes.size()},
                    {"download_url", "https://raw.githubusercontent.com/" + repo + "/" + branch + "/" + path}};
     if (f.bytes.size() > 1000000) {
       o["encoding"] = "none";
@@ -162,7 +165,9 @@ class FakeGithub {
       for (const auto& [b, files] : r.branches)
         for (const auto& [p, f] : files) size += f.bytes.size();
       reply(res, 200,
-            json::object{{"full_name", repo}, {"private", r.isPrivate}, {"size", (size + 1023) / 1024},
+            json::object{{"full_name", repo},
+                         {"private", r.isPrivate},
+                         {"size", (size + 1023) / 1024},
                          {"default_branch", r.defaultBranch}});
     });
     s.Get(R"(/repos/([^/]+/[^/]+)/branches/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -201,7 +206,8 @@ class FakeGithub {
       Repo& r = repos_[repo];
       std::string branch = json::getString(*body, "branch", r.defaultBranch);
       if (!r.branches.count(branch)) {
-        if (!r.branches.empty() || branch != r.defaultBranch) return message(res, 404, "Branch " + branch + " not found");
+        if (!r.branches.empty() || branch != r.defaultBranch)
+          return message(res, 404, "Branch " + branch + " not found");
         r.branches[branch];  // the first commit of an empty repository creates its default branch
       }
       auto& files = r.branches[branch];

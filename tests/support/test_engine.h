@@ -3,10 +3,10 @@
 #pragma once
 
 #include "engine/api/registry.h"
-#include "engine/runtime/engine.h"
 #include "engine/core/json.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/secrets.h"
+#include "engine/runtime/engine.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -28,7 +28,9 @@ struct TestEngine {
     options.clock = clock;
     engine = std::make_unique<Engine>(options);
   }
-  json::value call(std::string_view op, const json::value& args = json::object{}) { return api::call(*engine, op, args); }
+  json::value call(std::string_view op, const json::value& args = json::object{}) {
+    return api::call(*engine, op, args);
+  }
   std::optional<std::string> secret(const std::string& name) {
     return engine->onStore([&] { return engine->secrets().get(name); });
   }

@@ -41,7 +41,8 @@ std::string selectedDay(MonthPlan& plan, const std::string& month, const std::op
 
 json::object monthGrid(MonthPlan& plan, const std::string& month, const std::string& selected) {
   const std::string& today = plan.today();
-  json::array incomes = monthIncomeEntries(plan.document(), extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
+  json::array incomes = monthIncomeEntries(
+      plan.document(), extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
   json::array days;
   int n = daysInMonth(month);
   for (int d = 1; d <= n; ++d) {
@@ -59,16 +60,23 @@ json::object monthGrid(MonthPlan& plan, const std::string& month, const std::str
     for (const json::value& inc : incomes) {
       if (json::getText(inc, "date") != date) continue;
       if (++count > 3) continue;
-      marks.push_back(json::object{{"kind", "income"}, {"initial", initialOf(json::getText(inc, "name"))},
-                                   {"faded", json::isTrue(inc, "received")}, {"name", json::getText(inc, "name")}});
+      marks.push_back(json::object{{"kind", "income"},
+                                   {"initial", initialOf(json::getText(inc, "name"))},
+                                   {"faded", json::isTrue(inc, "received")},
+                                   {"name", json::getText(inc, "name")}});
     }
     // The phone grid shows the first payable, else the first income; the wide one a second mark too.
     std::string label = longDate(date);
     if (count > 0) label += ", " + std::to_string(count) + std::string(plural(count, " item", " itens"));
     if (date == today) label += ", hoje";
-    days.push_back(json::object{{"date", date},      {"day", d},          {"past", date < today},
-                                {"today", date == today}, {"selected", date == selected}, {"label", label},
-                                {"count", count},    {"marks", std::move(marks)}});
+    days.push_back(json::object{{"date", date},
+                                {"day", d},
+                                {"past", date < today},
+                                {"today", date == today},
+                                {"selected", date == selected},
+                                {"label", label},
+                                {"count", count},
+                                {"marks", std::move(marks)}});
   }
   return json::object{{"weekdays", json::array{"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"}},
                       {"lead", weekdayOf(month + "-01")},
@@ -78,7 +86,8 @@ json::object monthGrid(MonthPlan& plan, const std::string& month, const std::str
 json::object dayList(MonthPlan& plan, const std::string& month, const std::string& date) {
   const std::string& today = plan.today();
   json::array incomes;
-  for (const json::value& inc : monthIncomeEntries(plan.document(), extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month)) {
+  for (const json::value& inc : monthIncomeEntries(
+           plan.document(), extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month)) {
     if (json::getText(inc, "date") != date) continue;
     bool received = json::isTrue(inc, "received");
     incomes.push_back(json::object{{"name", json::getText(inc, "name")},
@@ -101,18 +110,25 @@ json::object dayList(MonthPlan& plan, const std::string& month, const std::strin
   if (payables.empty() && incomes.empty()) {
     for (const Payable& p : plan.grouped(month)) {
       if (p.paid || !onGrid(p) || p.dueDate <= date) continue;
-      next = json::object{{"date", p.dueDate},
-                          {"label", "Próxima conta: " + p.name + ", " + weekdayName(p.dueDate) + ", " + dayMonth(p.dueDate)}};
+      next = json::object{
+          {"date", p.dueDate},
+          {"label", "Próxima conta: " + p.name + ", " + weekdayName(p.dueDate) + ", " + dayMonth(p.dueDate)}};
       break;
     }
   }
   std::string heading = longDate(date);
   if (date == today) heading += " · hoje";
-  std::string countText = count == 0 ? "Nenhuma conta neste dia"
-                                     : std::to_string(count) + " " + std::string(plural(count, "conta neste dia", "contas neste dia"));
+  std::string countText =
+      count == 0 ? "Nenhuma conta neste dia"
+                 : std::to_string(count) + " " + std::string(plural(count, "conta neste dia", "contas neste dia"));
   bool empty = payables.empty() && incomes.empty();
-  return json::object{{"date", date},   {"heading", heading}, {"countText", countText}, {"incomes", std::move(incomes)},
-                      {"payables", std::move(payables)}, {"empty", empty}, {"next", std::move(next)}};
+  return json::object{{"date", date},
+                      {"heading", heading},
+                      {"countText", countText},
+                      {"incomes", std::move(incomes)},
+                      {"payables", std::move(payables)},
+                      {"empty", empty},
+                      {"next", std::move(next)}};
 }
 
 }  // namespace lorva::views

@@ -62,16 +62,20 @@ json::object markOf(const json::value& document, std::string_view institutionId,
       std::string_view shortName = json::getText(bank, "mark");
       return json::object{{"kind", "bank"},
                           {"short", shortName.empty() ? json::getText(bank, "name").substr(0, 2) : shortName},
-                          {"color", json::getText(*inst, "color").empty() ? json::getText(bank, "color") : json::getText(*inst, "color")},
+                          {"color", json::getText(*inst, "color").empty() ? json::getText(bank, "color")
+                                                                          : json::getText(*inst, "color")},
                           {"text", json::getText(bank, "text")}};
     }
   }
-  const json::value* category = categoryId.empty() ? nullptr : findCategory(json::getArray(document, "categories"), categoryId);
+  const json::value* category =
+      categoryId.empty() ? nullptr : findCategory(json::getArray(document, "categories"), categoryId);
   std::string_view useIcon = !icon.empty() ? icon : category ? json::getText(*category, "icon") : "";
   std::string_view useColor = !color.empty() ? color : category ? json::getText(*category, "color") : "";
   if (useIcon.empty() && inst) useIcon = json::getText(*inst, "icon");
   if (useColor.empty() && inst) useColor = json::getText(*inst, "color");
-  return json::object{{"kind", "icon"}, {"icon", useIcon.empty() ? "receipt" : useIcon}, {"color", useColor.empty() ? "#5f8aa0" : useColor}};
+  return json::object{{"kind", "icon"},
+                      {"icon", useIcon.empty() ? "receipt" : useIcon},
+                      {"color", useColor.empty() ? "#5f8aa0" : useColor}};
 }
 
 json::object payableStatus(const Payable& p, std::string_view today) {
@@ -108,9 +112,15 @@ json::object payableView(MonthPlan& plan, const Payable& p) {
   bool canMark = !p.paid && !p.reminder && hint != "auto" && !awaitingBank(doc, p, today);
   std::string category = categoryName(doc, p.categoryId);
   std::string kindLabel = p.isCard() ? "Fatura de cartão" : p.source == "installment" ? "Parcela" : "Conta";
-  std::string typeLabel = p.isCard() ? "Fatura de cartão" : p.source == "installment" ? "Parcela" : category.empty() ? "Conta" : category;
+  std::string typeLabel = p.isCard()                  ? "Fatura de cartão"
+                          : p.source == "installment" ? "Parcela"
+                          : category.empty()          ? "Conta"
+                                                      : category;
   std::string method = methodLabel(p.method, institutionOf(doc, p.institutionId), p.payer);
-  std::string detail = p.isCard() ? "Fatura de cartão" : category.empty() ? method : method.empty() ? category : category + " · " + method;
+  std::string detail = p.isCard()         ? "Fatura de cartão"
+                       : category.empty() ? method
+                       : method.empty()   ? category
+                                          : category + " · " + method;
 
   json::object v;
   v["key"] = p.key;
@@ -142,7 +152,9 @@ json::object payableView(MonthPlan& plan, const Payable& p) {
   v["dayLabel"] = hasDay(p) ? "dia " + std::to_string(dayNumber(p.dueDate)) : "sem dia fixo";
   v["dueDayText"] = hasDay(p) ? longDate(p.dueDate) : "Sem dia fixo";
   v["detail"] = detail;
-  v["href"] = p.isCard() ? json::value("/cartoes") : p.source == "bill" ? json::value("/contas?conta=" + p.refId) : json::value(nullptr);
+  v["href"] = p.isCard()           ? json::value("/cartoes")
+              : p.source == "bill" ? json::value("/contas?conta=" + p.refId)
+                                   : json::value(nullptr);
   v["mark"] = markOf(doc, p.institutionId, p.categoryId, p.icon, p.color);
   return v;
 }

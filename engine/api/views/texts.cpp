@@ -8,8 +8,8 @@
 namespace lorva::views {
 namespace {
 
-constexpr std::array<std::string_view, 7> kWeekdays = {"domingo", "segunda-feira", "terça-feira", "quarta-feira",
-                                                       "quinta-feira", "sexta-feira", "sábado"};
+constexpr std::array<std::string_view, 7> kWeekdays = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
+                                                       "quinta-feira", "sexta-feira",   "sábado"};
 
 std::string capitalised(std::string s) {
   if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
@@ -36,7 +36,8 @@ std::string monthName(std::string_view month) {
 }
 
 std::string longDate(std::string_view date) {
-  return capitalised(weekdayName(date)) + ", " + std::to_string(dayNumber(date)) + " de " + monthName(date.substr(0, 7));
+  return capitalised(weekdayName(date)) + ", " + std::to_string(dayNumber(date)) + " de " +
+         monthName(date.substr(0, 7));
 }
 
 std::string dayMonth(std::string_view date) {

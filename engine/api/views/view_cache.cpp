@@ -25,8 +25,8 @@ const json::value& cachedView(Engine& engine, const std::string& key, const std:
   Slot& slot = engine.storeCache<Slot>();
   const Store& store = engine.store();
   std::string today = engine.clock().todayIso();
-  if (slot.document != &store.data() || slot.revision != store.revision() || slot.replacements != store.replacementCount() ||
-      slot.today != today || slot.answers.size() >= kMaxAnswers) {
+  if (slot.document != &store.data() || slot.revision != store.revision() ||
+      slot.replacements != store.replacementCount() || slot.today != today || slot.answers.size() >= kMaxAnswers) {
     slot.answers.clear();
     slot.document = &store.data();
     slot.revision = store.revision();

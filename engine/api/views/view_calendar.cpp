@@ -29,7 +29,8 @@ json::value calendarView(MonthPlan& plan, const std::string& month, const std::o
   if (!noDay.empty()) {
     for (size_t i = 0; i < noDay.size(); ++i) legend += (i ? ", " : "") + noDay[i];
     bool one = noDay.size() == 1;
-    legend += std::string(" ") + (one ? "não tem" : "não têm") + " dia fixo e não " + (one ? "aparece" : "aparecem") + " aqui.";
+    legend += std::string(" ") + (one ? "não tem" : "não têm") + " dia fixo e não " + (one ? "aparece" : "aparecem") +
+              " aqui.";
   }
   std::string selected = selectedDay(plan, month, day);
   return json::object{{"month", month},

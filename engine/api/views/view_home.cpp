@@ -11,11 +11,11 @@
 #include "engine/plan/debts.h"
 #include "engine/plan/incomes.h"
 #include "engine/plan/installments.h"
-#include "engine/plan/routine.h"
-#include "engine/runtime/engine.h"
 #include "engine/plan/month_status.h"
 #include "engine/plan/month_summary.h"
 #include "engine/plan/payable.h"
+#include "engine/plan/routine.h"
+#include "engine/runtime/engine.h"
 
 namespace lorva::views {
 namespace {
@@ -28,7 +28,8 @@ std::string greeting(const Clock& clock) {
 }
 
 std::string firstWord(std::string_view s) {
-  std::string t = std::string(s.substr(s.find_first_not_of(' ') == std::string_view::npos ? s.size() : s.find_first_not_of(' ')));
+  std::string t =
+      std::string(s.substr(s.find_first_not_of(' ') == std::string_view::npos ? s.size() : s.find_first_not_of(' ')));
   return t.substr(0, t.find(' '));
 }
 
@@ -41,8 +42,8 @@ const json::object* institution(const json::value& doc, std::string_view id) {
 // A linked card whose bank reports the used limit already counts its installments.
 bool onReportingCard(const json::value& doc, const json::object& purchase) {
   const json::object* card = institution(doc, json::getText(purchase, "institutionId"));
-  return card && json::getText(*card, "kind") == "card" && json::hasText(*card, "itemId") && card->contains("balance") &&
-         card->at("balance").is_number();
+  return card && json::getText(*card, "kind") == "card" && json::hasText(*card, "itemId") &&
+         card->contains("balance") && card->at("balance").is_number();
 }
 
 std::string joinNames(const std::vector<std::string>& names) {
@@ -62,7 +63,10 @@ json::array categoryBar(const json::array& rows, size_t k) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const json::object& r = rows[i].as_object();
     if (i < k) {
-      json::object seg{{"name", r.at("name")}, {"value", r.at("value")}, {"share", r.at("share")}, {"pct", r.at("pct")},
+      json::object seg{{"name", r.at("name")},
+                       {"value", r.at("value")},
+                       {"share", r.at("share")},
+                       {"pct", r.at("pct")},
                        {"colour", k == 3 ? kSmall[i] : kWide[i]}};
       out.push_back(std::move(seg));
     } else {
@@ -71,8 +75,11 @@ json::array categoryBar(const json::array& rows, size_t k) {
     }
   }
   if (others > 0)
-    out.push_back(json::object{{"name", "Outras"}, {"value", roundCents(others)}, {"share", othersShare},
-                               {"pct", static_cast<int>(mathRound(othersShare * 100))}, {"colour", "c6"}});
+    out.push_back(json::object{{"name", "Outras"},
+                               {"value", roundCents(others)},
+                               {"share", othersShare},
+                               {"pct", static_cast<int>(mathRound(othersShare * 100))},
+                               {"colour", "c6"}});
   return out;
 }
 
@@ -80,7 +87,8 @@ std::string barLabel(const json::array& bar) {
   std::string out = "Gastos por categoria: ";
   for (size_t i = 0; i < bar.size(); ++i) {
     const json::object& s = bar[i].as_object();
-    out += (i ? ", " : "") + std::string(s.at("name").as_string()) + " " + std::to_string(s.at("pct").to_number<int>()) + "%";
+    out += (i ? ", " : "") + std::string(s.at("name").as_string()) + " " +
+           std::to_string(s.at("pct").to_number<int>()) + "%";
   }
   return out;
 }
@@ -123,7 +131,8 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
   std::vector<const Payable*> late;
   for (const Payable& p : openList)
     if (p.hasFixedDay() && !p.envelope && p.dueDate < today) late.push_back(&p);
-  std::stable_sort(late.begin(), late.end(), [](const Payable* a, const Payable* b) { return a->dueDate < b->dueDate; });
+  std::stable_sort(late.begin(), late.end(),
+                   [](const Payable* a, const Payable* b) { return a->dueDate < b->dueDate; });
   for (const Payable* p : late) overdue.push_back(payableView(plan, *p));
 
   double share = paid + pending > 0 ? std::clamp(paid / (paid + pending), 0.0, 1.0) : 0;
@@ -184,14 +193,15 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
   else {
     for (size_t i = 0; i < accountNames.size(); ++i) accountLine += (i ? ", " : "") + accountNames[i];
     accountLine += fromBank == static_cast<int>(accounts.size()) ? ", pelo Open Finance"
-                   : fromBank > 0                                 ? ", Open Finance e informado"
-                                                                  : ", informado por você";
+                   : fromBank > 0                                ? ", Open Finance e informado"
+                                                                 : ", informado por você";
   }
 
   json::value leftover = nullptr;
   if (!(current && !incomesDueBy(doc, month, today).empty())) {
     MonthOutlook outlook = monthOutlook(plan, month);
-    leftover = json::object{{"value", roundCents(outlook.left + outlook.ahead)}, {"income", roundCents(summary.income)}};
+    leftover =
+        json::object{{"value", roundCents(outlook.left + outlook.ahead)}, {"income", roundCents(summary.income)}};
   }
 
   json::array goals;
@@ -199,42 +209,54 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
     if (goals.size() >= 4 || !g.is_object()) break;
     double target = json::getNumber(g, "target"), saved = json::getNumber(g, "saved");
     std::string deadline(json::getText(g, "deadline"));
-    goals.push_back(json::object{{"name", json::getText(g, "name")},
-                                 {"deadline", deadline.size() == 7 ? json::value(monthShort(deadline)) : json::value(nullptr)},
-                                 {"saved", roundCents(saved)},
-                                 {"target", roundCents(target)},
-                                 {"share", target > 0 ? std::min(saved / target, 1.0) : 0},
-                                 {"icon", json::getText(g, "icon")},
-                                 {"color", json::getText(g, "color")}});
+    goals.push_back(
+        json::object{{"name", json::getText(g, "name")},
+                     {"deadline", deadline.size() == 7 ? json::value(monthShort(deadline)) : json::value(nullptr)},
+                     {"saved", roundCents(saved)},
+                     {"target", roundCents(target)},
+                     {"share", target > 0 ? std::min(saved / target, 1.0) : 0},
+                     {"icon", json::getText(g, "icon")},
+                     {"color", json::getText(g, "color")}});
   }
 
   bool startHere = json::getArray(doc, "incomes").empty() && json::getArray(doc, "bills").empty() &&
                    json::getArray(doc, "purchases").empty() && json::getArray(doc, "transactions").empty();
   int spentUntil = current ? dayNumber(today) : daysInMonth(month);
   std::string profileName(json::getText(json::getObject(doc, "profile"), "name"));
-  std::string openLine = std::to_string(openCount) + std::string(plural(openCount, " conta em aberto", " contas em aberto")) +
-                         " até " + ddmm(lastDay);
+  std::string openLine = std::to_string(openCount) +
+                         std::string(plural(openCount, " conta em aberto", " contas em aberto")) + " até " +
+                         ddmm(lastDay);
 
   Segments sobraLine;
   if (!leftover.is_null()) sobraLine.text("Renda ").money(summary.income).text(" menos contas e gastos até hoje");
   int accountCount = static_cast<int>(accounts.size());
   json::object figures{
-      {"falta", json::object{{"label", "Falta pagar em " + name}, {"short", "Falta pagar"}, {"value", pending},
-                             {"line", openLine}, {"href", "/mes?ver=contas"}}},
-      {"sobra", json::object{{"label", "Vai sobrar em " + name},
-                             {"short", "Vai sobrar"},
-                             {"value", leftover.is_null() ? json::value(nullptr) : leftover.as_object()["value"]},
-                             {"line", sobraLine.take()},
-                             {"href", "/mes"},
-                             {"empty", json::object{{"text", "Valor deste mês não lançado. Sem ele, o app não calcula quanto sobra."},
-                                                    {"action", "Lançar valor"}, {"href", "/renda"}}}}},
-      {"saldo", json::object{{"label", "Saldo nas contas"},
-                             {"short", "Saldo nas contas"},
-                             {"value", accounts.empty() ? json::value(nullptr) : json::value(cash)},
-                             {"line", "Soma de " + std::to_string(accountCount) + std::string(plural(accountCount, " conta", " contas")) + ", hoje"},
-                             {"href", "/open-finance"},
-                             {"empty", json::object{{"text", "Não informado. Informe o saldo em Cadastros ou conecte o Open Finance."},
-                                                    {"action", "Informar saldo"}, {"href", "/cadastros"}}}}},
+      {"falta", json::object{{"label", "Falta pagar em " + name},
+                             {"short", "Falta pagar"},
+                             {"value", pending},
+                             {"line", openLine},
+                             {"href", "/mes?ver=contas"}}},
+      {"sobra",
+       json::object{
+           {"label", "Vai sobrar em " + name},
+           {"short", "Vai sobrar"},
+           {"value", leftover.is_null() ? json::value(nullptr) : leftover.as_object()["value"]},
+           {"line", sobraLine.take()},
+           {"href", "/mes"},
+           {"empty", json::object{{"text", "Valor deste mês não lançado. Sem ele, o app não calcula quanto sobra."},
+                                  {"action", "Lançar valor"},
+                                  {"href", "/renda"}}}}},
+      {"saldo",
+       json::object{
+           {"label", "Saldo nas contas"},
+           {"short", "Saldo nas contas"},
+           {"value", accounts.empty() ? json::value(nullptr) : json::value(cash)},
+           {"line", "Soma de " + std::to_string(accountCount) + std::string(plural(accountCount, " conta", " contas")) +
+                        ", hoje"},
+           {"href", "/open-finance"},
+           {"empty", json::object{{"text", "Não informado. Informe o saldo em Cadastros ou conecte o Open Finance."},
+                                  {"action", "Informar saldo"},
+                                  {"href", "/cadastros"}}}}},
   };
 
   return json::object{
@@ -246,7 +268,9 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
       {"lastDay", ddmm(lastDay)},
       {"spentUntil", spentUntil},
       {"spentRange", spentUntil == 1 ? std::string("no dia 1") : "do dia 1 ao " + std::to_string(spentUntil)},
-      {"summary", json::object{{"spent", roundCents(summary.spent)}, {"paid", paid}, {"pending", pending},
+      {"summary", json::object{{"spent", roundCents(summary.spent)},
+                               {"paid", paid},
+                               {"pending", pending},
                                {"income", roundCents(summary.income)}}},
       {"figures", std::move(figures)},
       {"open", std::move(openRows)},
@@ -259,11 +283,14 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
       {"autoTotal", roundCents(autoTotal)},
       {"overdue", std::move(overdue)},
       {"share", share},
-      {"cards", json::object{{"count", cardCount}, {"total", roundCents(cardTotal)},
+      {"cards", json::object{{"count", cardCount},
+                             {"total", roundCents(cardTotal)},
                              {"line", cardCount == 0 ? "Nenhuma fatura em " + name
                                                      : "Soma de " + std::to_string(cardCount) +
-                                                           std::string(plural(cardCount, " fatura", " faturas")) + " de " + name}}},
-      {"debts", json::object{{"list", std::move(debts)}, {"total", roundCents(debtTotal)},
+                                                           std::string(plural(cardCount, " fatura", " faturas")) +
+                                                           " de " + name}}},
+      {"debts", json::object{{"list", std::move(debts)},
+                             {"total", roundCents(debtTotal)},
                              {"line", creditors.empty() ? std::string("Nenhuma dívida cadastrada")
                                                         : "O que você ainda deve: " + joinNames(creditors)}}},
       {"debtReminder", std::move(debtReminder)},
@@ -273,7 +300,8 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
       {"barSmallLabel", barLabel(barSmall)},
       {"barWide", barWide},
       {"barWideLabel", barLabel(barWide)},
-      {"accounts", json::object{{"count", accountCount}, {"cash", accounts.empty() ? json::value(nullptr) : json::value(cash)},
+      {"accounts", json::object{{"count", accountCount},
+                                {"cash", accounts.empty() ? json::value(nullptr) : json::value(cash)},
                                 {"line", accountLine}}},
       {"leftover", std::move(leftover)},
       {"goals", std::move(goals)},

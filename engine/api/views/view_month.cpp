@@ -109,7 +109,7 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
   std::string last = dateInMonth(month, 31.0);
   int days = daysInMonth(month);
 
-  std::string dayText = month == current ? "Dia " + std::to_string(dayNumber(today)) + " de " + std::to_string(days)
+  std::string dayText = month == current  ? "Dia " + std::to_string(dayNumber(today)) + " de " + std::to_string(days)
                         : month < current ? "Mês fechado, " + std::to_string(days) + " dias"
                                           : "Mês que ainda não começou";
 
@@ -124,7 +124,8 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
   json::array comingKeys;
   for (const Payable* p : coming) comingKeys.emplace_back(p->key);
 
-  ReceivedTotal received = receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
+  ReceivedTotal received =
+      receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
   bool missingIncome = month == current && !incomesDueBy(doc, month, today).empty();
 
   std::string reminderNote;
@@ -143,13 +144,14 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
       {"dayText", dayText},
       {"received", received.count > 0 ? json::value(received.value) : json::value(nullptr)},
       {"receivedCount", received.count},
-      {"receivedLine", received.count == 0 ? std::string("Nenhuma entrada lançada")
-                                           : received.count == 1 ? std::string("1 entrada no mês")
-                                                                 : std::to_string(received.count) + " entradas no mês"},
+      {"receivedLine", received.count == 0   ? std::string("Nenhuma entrada lançada")
+                       : received.count == 1 ? std::string("1 entrada no mês")
+                                             : std::to_string(received.count) + " entradas no mês"},
       {"paid", roundCents(summary.paid)},
       {"left", left},
-      {"openLine", (openCount == 1 ? std::string("1 conta em aberto") : std::to_string(openCount) + " contas em aberto") +
-                       " até " + dayMonth(last)},
+      {"openLine",
+       (openCount == 1 ? std::string("1 conta em aberto") : std::to_string(openCount) + " contas em aberto") + " até " +
+           dayMonth(last)},
       {"missingIncome", missingIncome},
       {"categories", categoryRows(plan, month)},
       {"coming", std::move(comingKeys)},
@@ -160,9 +162,11 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
       {"left", left},
       {"paid", roundCents(summary.paid)},
       {"pct", pct},
-      {"openLine", (open.size() == 1 ? std::string("A conta em aberto") : "As " + std::to_string(open.size()) + " contas em aberto") +
+      {"openLine", (open.size() == 1 ? std::string("A conta em aberto")
+                                     : "As " + std::to_string(open.size()) + " contas em aberto") +
                        " até " + dayMonth(last)},
-      {"paidLine", paid.size() == 1 ? std::string("1 conta paga no mês") : std::to_string(paid.size()) + " contas pagas no mês"},
+      {"paidLine",
+       paid.size() == 1 ? std::string("1 conta paga no mês") : std::to_string(paid.size()) + " contas pagas no mês"},
       {"reminderNote", reminderNote.empty() ? json::value(nullptr) : json::value(reminderNote)},
       {"open", withHeadings(plan, open)},
       {"paidList", withHeadings(plan, paid)},

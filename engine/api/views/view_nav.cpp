@@ -5,9 +5,9 @@
 #include "engine/core/money.h"
 #include "engine/plan/incomes.h"
 #include "engine/plan/installments.h"
+#include "engine/plan/month_status.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
-#include "engine/plan/month_status.h"
 
 namespace lorva::views {
 namespace {
@@ -18,12 +18,24 @@ struct SlotItem {
   const char* label;
 };
 constexpr SlotItem kSlotItems[] = {
-    {"/lancamentos", "Lançamentos"}, {"/cartoes", "Cartões"},       {"/contas", "Despesas"},
-    {"/parcelas", "Parcelas"},       {"/dividas", "Empréstimos"},   {"/orcamento", "Orçamento"},
-    {"/metas", "Metas"},             {"/relatorios", "Relatórios"}, {"/recomendacoes", "Recomendações"},
-    {"/renda", "Renda"},             {"/investimentos", "Investimentos"}, {"/credito", "Crédito"},
-    {"/alertas", "Alertas"},         {"/noticias", "Notícias"},     {"/open-finance", "Open Finance"},
-    {"/dados", "Backup"},            {"/guia", "Guia"},             {"/config", "Configurações"},
+    {"/lancamentos", "Lançamentos"},
+    {"/cartoes", "Cartões"},
+    {"/contas", "Despesas"},
+    {"/parcelas", "Parcelas"},
+    {"/dividas", "Empréstimos"},
+    {"/orcamento", "Orçamento"},
+    {"/metas", "Metas"},
+    {"/relatorios", "Relatórios"},
+    {"/recomendacoes", "Recomendações"},
+    {"/renda", "Renda"},
+    {"/investimentos", "Investimentos"},
+    {"/credito", "Crédito"},
+    {"/alertas", "Alertas"},
+    {"/noticias", "Notícias"},
+    {"/open-finance", "Open Finance"},
+    {"/dados", "Backup"},
+    {"/guia", "Guia"},
+    {"/config", "Configurações"},
     {"/cadastros", "Cadastros"},
 };
 
@@ -88,7 +100,8 @@ json::value navView(Engine& engine, MonthPlan& plan) {
       {"privacy", json::isTrue(settings, "privacy")},
       {"dalvi", json::object{{"enabled", json::isTrue(dalvi, "enabled")},
                              {"shortcut", json::getText(dalvi, "shortcut") == "topo" ? "topo" : "fab"}}},
-      {"profile", json::object{{"name", name.empty() ? "Você" : name}, {"initials", initials(name.empty() ? "Você" : name)}}},
+      {"profile",
+       json::object{{"name", name.empty() ? "Você" : name}, {"initials", initials(name.empty() ? "Você" : name)}}},
       {"onboarded", json::hasText(profile, "completedAt")},
       {"tabSlot", tabSlot(settings)},
       {"settings", std::move(applied)},
@@ -110,7 +123,8 @@ json::value moreView(Engine& engine, MonthPlan& plan) {
 
   Segments income;
   bool incomeAlert = !incomesDueBy(doc, month, today).empty();
-  ReceivedTotal received = receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
+  ReceivedTotal received =
+      receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), plan.liveLinks(), month, today), month);
   if (incomeAlert) income.text("Valor deste mês não lançado");
   else if (received.count > 0) income.text("Recebido neste mês · ").money(received.value);
   else if (!json::getArray(doc, "incomes").empty()) income.text("Nada recebido neste mês ainda");
@@ -124,7 +138,10 @@ json::value moreView(Engine& engine, MonthPlan& plan) {
   }
   Segments goalLine;
   if (goals == 0) goalLine.text("Nenhuma meta ainda");
-  else goalLine.text(std::to_string(goals) + std::string(plural(goals, " meta", " metas")) + " · valor guardado até agora ").money(saved);
+  else
+    goalLine
+        .text(std::to_string(goals) + std::string(plural(goals, " meta", " metas")) + " · valor guardado até agora ")
+        .money(saved);
 
   const json::object& github = json::getObject(settings, "github");
   std::string footer = "Seus dados ficam só neste aparelho";
@@ -133,8 +150,11 @@ json::value moreView(Engine& engine, MonthPlan& plan) {
                  ? "Seus dados ficam neste aparelho e, criptografados, no armazenamento do Lorva"
                  : "Seus dados ficam neste aparelho e, criptografados, no seu GitHub privado";
   (void)engine;
-  return json::object{{"parts", parts.take()},  {"income", income.take()}, {"incomeAlert", incomeAlert},
-                      {"goals", goalLine.take()}, {"footer", footer}};
+  return json::object{{"parts", parts.take()},
+                      {"income", income.take()},
+                      {"incomeAlert", incomeAlert},
+                      {"goals", goalLine.take()},
+                      {"footer", footer}};
 }
 
 }  // namespace lorva::views
