@@ -81,7 +81,7 @@ void BM_Serialise(benchmark::State& state) {
 // Steady state: one transaction's upsert and its durable commit.
 void BM_Edit(benchmark::State& state) {
   Opened o = openStore(fixture().dir);
-  o.store->upsert("transactions", json::object{{"id", "bench-edit"}, {"amount", 0}}, false);
+  o.store->upsert("transactions", json::object{{"id", "bench-edit"}, {"date", "2026-12-14"}, {"amount", 0}}, false);
   double amount = 1;
   for (auto _ : state) {
     amount += 0.01;
@@ -113,7 +113,7 @@ void reportLoadAndFirstEdit() {
     long before = r.ru_maxrss;
     Opened o = openStore(f.dir);
     auto start = std::chrono::steady_clock::now();
-    o.store->upsert("transactions", json::object{{"id", "x"}, {"amount", 1}}, false);
+    o.store->upsert("transactions", json::object{{"id", "x"}, {"date", "2026-12-14"}, {"amount", 1}}, false);
     double firstEditMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     getrusage(RUSAGE_SELF, &r);
     long kb[3] = {before, r.ru_maxrss, static_cast<long>(firstEditMs * 1000)};
