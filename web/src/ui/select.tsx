@@ -78,7 +78,13 @@ function NativeSelect({ value, onChange, options, id, ariaLabel, placeholder }: 
 function ListSelect({ value, onChange, options, id, ariaLabel, placeholder }: SelectProps) {
   const [base] = useState(() => "sel" + ++ids);
   const [open, setOpen] = useState(false);
-  const [active, setActive] = useState(-1);
+  const [active, setActiveState] = useState(-1);
+  // Keys may come faster than renders: handlers read the active option from here.
+  const activeRef = useRef(-1);
+  const setActive = (i: number) => {
+    activeRef.current = i;
+    setActiveState(i);
+  };
   const [place, setPlace] = useState<Placement | null>(null);
   const button = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLUListElement>(null);
@@ -140,7 +146,7 @@ function ListSelect({ value, onChange, options, id, ariaLabel, placeholder }: Se
 
   const onKey = (e: KeyboardEvent) => {
     if (isTypeAheadKey(e)) {
-      const r = typeAhead(typed.current, e.key, e.timeStamp, labels, enabled, open ? active : chosen);
+      const r = typeAhead(typed.current, e.key, e.timeStamp, labels, enabled, open ? activeRef.current : chosen);
       typed.current = r.state;
       e.preventDefault();
       if (r.index < 0) return;
@@ -156,13 +162,14 @@ function ListSelect({ value, onChange, options, id, ariaLabel, placeholder }: Se
       }
       return;
     }
+    const at = activeRef.current;
     const keys: Record<string, () => void> = {
-      ArrowDown: () => setActive(move(active, 1)),
-      ArrowUp: () => setActive(move(active, -1)),
+      ArrowDown: () => setActive(move(at, 1)),
+      ArrowUp: () => setActive(move(at, -1)),
       Home: () => setActive(move(-1, 1)),
       End: () => setActive(move(options.length, -1)),
-      Enter: () => choose(active),
-      " ": () => choose(active),
+      Enter: () => choose(at),
+      " ": () => choose(at),
       Escape: close,
     };
     if (e.key === "Tab") return close();

@@ -21,7 +21,7 @@ export function isTypeAheadKey(e: { key: string; ctrlKey: boolean; altKey: boole
  * `current` is the active option (−1 for none).
  */
 export function typeAhead(state: TypeAhead | null, key: string, time: number, labels: readonly string[], enabled: readonly boolean[], current: number): { state: TypeAhead; index: number } {
-  const fresh = !state || time - state.at > TYPE_AHEAD_MS;
+  const fresh = !state || time - state.at > TYPE_AHEAD_MS || time < state.at;
   const typed = (fresh ? "" : state.typed) + fold(key);
   const next = { typed, at: time };
   // One letter, or the same letter again and again: the next option starting with it.
