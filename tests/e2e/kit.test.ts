@@ -153,7 +153,7 @@ describe("dialogs and confirmations", () => {
     }
   });
 
-  test("two confirmations opened together are answered one after the other, each with its own answer", async () => {
+  test("two confirmations opened together are answered in order, each with its own answer; focus then returns", async () => {
     await openKit();
     await page.getByRole("button", { name: "Duas perguntas" }).click();
     await page.getByRole("alertdialog", { name: "Primeira pergunta?" }).getByRole("button", { name: "Confirmar" }).click();
@@ -161,6 +161,7 @@ describe("dialogs and confirmations", () => {
     await page.keyboard.press("Escape");
     await page.getByRole("alertdialog").waitFor({ state: "detached" });
     assert.deepEqual(await page.locator("#answers li").allTextContents(), ["Primeira pergunta? sim", "Segunda pergunta? não"]);
+    await page.waitForFunction(() => document.activeElement?.textContent === "Duas perguntas");
   });
 });
 
