@@ -170,7 +170,8 @@ TEST_F(Views, UnmarkingALinkedBillAsksFirstAndUndoRestoresItsLink) {
   std::string bill = json::stringify(record("bills", "exemplo-aluguel"));
   std::string tx = json::stringify(record("transactions", "t-rent"));
   bool offered = false;
-  for (const json::value& p : call("view.month", R"({"month":"2026-03"})").at("bills").at("paidList").as_array())
+  json::value month = call("view.month", R"({"month":"2026-03"})");
+  for (const json::value& p : month.at("bills").at("paidList").as_array())
     if (p.at("name") == "Aluguel") offered = p.at("canUnmark").as_bool();
   EXPECT_TRUE(offered);
   json::value ask = call("togglePaidWithUndo", R"({"payable":"bill:exemplo-aluguel:2026-03"})");
