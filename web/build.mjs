@@ -1,11 +1,12 @@
 // Builds the face into static files: ES modules split per page with hashed names, the optional
 // typefaces' style sheets, the palette style sheet and index.html with its inline boot script and style.
 //   node build.mjs [--out DIR]            the face (default: dist)
-//   node build.mjs --tests DIR            the *.test.ts files, compiled for node's test runner
+//   node build.mjs --tests DIR            the *.test.ts files, compiled for node's test runner, and
+//                                         the kit's test page (DIR/harness), which the face never ships
 import * as esbuild from "esbuild";
 import { createHash } from "node:crypto";
 import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { dirname, join, relative } from "node:path";
+import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -50,6 +51,24 @@ async function buildTests(outDir) {
     // Bundled modules that need require() (none today) would find it here.
     banner: { js: "import { createRequire as __cr } from 'node:module'; const require = __cr(import.meta.url);" },
   });
+  await buildHarness(join(outDir, "harness"));
+}
+
+// The interaction kit on a page of its own, for the browser tests.
+async function buildHarness(dir) {
+  const tmp = join(dir, ".tmp");
+  mkdirSync(tmp, { recursive: true });
+  await esbuild.build({ ...common, entryPoints: { kit: join(src, "harness/kit_page.tsx") }, outdir: dir, format: "esm", target: "chrome100" });
+  writeFileSync(join(dir, "palettes.css"), await paletteCss(tmp));
+  rmSync(tmp, { recursive: true, force: true });
+  const html = `<!doctype html>
+<html lang="pt-BR" data-tema="marinho" data-modo="claro">
+<head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>Kit do Lorva</title>
+<link rel="stylesheet" href="palettes.css"><link rel="stylesheet" href="kit.css"></head>
+<body><div id="root"></div><script type="module" src="kit.js"></script></body>
+</html>
+`;
+  writeFileSync(join(dir, "kit.html"), html);
 }
 
 // Every palette's 29 variables for both modes, as custom properties on the root element.
@@ -116,5 +135,5 @@ async function buildFace(outDir) {
 }
 
 const testsDir = option("--tests");
-if (testsDir) await buildTests(testsDir);
+if (testsDir) await buildTests(resolve(testsDir));
 else await buildFace(option("--out") ?? join(here, "dist"));

@@ -1,11 +1,12 @@
 // The first usable screens on the example household as of 2026-03-10, in Debian's Chromium against
-// `lorva serve`: the home figures are the engine's, marking paid and undoing, toasts, the calendar's
-// day and "+n" marks, privacy mode, the palette, a keyboard-only path, a swipe on a phone, routes
-// that lead home, and no serious accessibility fault on any page at either size.
+// `lorva serve`: the home figures are the engine's, marking paid and undoing, unmarking a linked bill,
+// toasts, the calendar's day and "+n" marks, privacy mode, the palette, a keyboard-only path, a swipe on
+// a phone, routes that lead home, and no serious accessibility fault on any page at either size.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, visibleAmounts, type App } from "./support";
 import { formatMoney } from "../../web/src/format/money";
+import type { BrowserContextOptions } from "playwright-core";
 
 const WIDE = { viewport: { width: 1440, height: 900 } };
 const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
@@ -13,7 +14,7 @@ const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile:
 before(() => launchBrowser());
 after(() => closeBrowser());
 
-async function exampleApp(options = WIDE, settings: Record<string, unknown> = {}): Promise<App> {
+async function exampleApp(options: BrowserContextOptions = WIDE, settings: Record<string, unknown> = {}): Promise<App> {
   const dir = tempDir();
   loadExample(dir, settings);
   const app = await openApp(dir, options);
@@ -131,6 +132,38 @@ describe("marking paid", () => {
     }
   });
 
+  test("unmarking a bill a transaction settles asks first: Cancelar keeps it paid, Desmarcar releases the link", async () => {
+    const app = await exampleApp();
+    try {
+      const key = "bill:exemplo-aluguel:2026-03";
+      await app.call("upsert", {
+        collection: "transactions",
+        record: { id: "t-rent", date: "2026-03-05", description: "Pix aluguel", amount: 1650, type: "expense", method: "pix", settles: key, settlesPaid: true },
+      });
+      const bill = JSON.stringify(await app.call("getRecord", { collection: "bills", id: "exemplo-aluguel" }));
+      await app.go("/mes?ver=contas");
+      await app.page.getByRole("tab", { name: /^Pagas/ }).click();
+      const unmark = app.page.getByRole("button", { name: "Desmarcar pagamento de Aluguel" });
+      const ask = app.page.getByRole("alertdialog", { name: "Desmarcar Aluguel?" });
+
+      await unmark.click();
+      assert.equal(await ask.locator("#confirm-text").textContent(), 'O lançamento "Pix aluguel" volta a contar como gasto do mês.');
+      await ask.getByRole("button", { name: "Cancelar" }).click();
+      await ask.waitFor({ state: "detached" });
+      assert.equal(JSON.stringify(await app.call("getRecord", { collection: "bills", id: "exemplo-aluguel" })), bill);
+      assert.equal((await app.call("getRecord", { collection: "transactions", id: "t-rent" })).settles, key);
+      assert.equal(await unmark.count(), 1, "still in the paid list");
+
+      await unmark.click();
+      await ask.getByRole("button", { name: "Desmarcar" }).click();
+      await app.page.getByText("Aluguel desmarcada.").waitFor();
+      await unmark.waitFor({ state: "detached" });
+      assert.equal((await app.call("getRecord", { collection: "transactions", id: "t-rent" })).released, key);
+    } finally {
+      await app.close();
+    }
+  });
+
   test("five quick marks leave the last four toasts, each with its own Desfazer", async () => {
     const app = await exampleApp();
     try {
@@ -173,6 +206,43 @@ describe("on a phone", () => {
       assert.equal(await app.page.locator(".tabbar a[aria-current=page]").textContent(), "Mês");
       await swipe(100, 300);
       await app.page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("tab changes slide toward the move, and not with reduced motion or animations off", async () => {
+    const app = await exampleApp({ ...PHONE, reducedMotion: "no-preference" });
+    try {
+      const { page } = app;
+      // Every value the root's direction marker takes while the tab is changed.
+      const markersWhile = async (tab: string, route: string) => {
+        await page.evaluate(() => {
+          const seen: string[] = [];
+          (window as unknown as { seen: string[] }).seen = seen;
+          new MutationObserver(() => {
+            const dir = document.documentElement.dataset.tabDir;
+            if (dir) seen.push(dir);
+          }).observe(document.documentElement, { attributes: true, attributeFilter: ["data-tab-dir"] });
+        });
+        await page.locator(".tabbar").getByRole("link", { name: tab }).click();
+        await page.waitForSelector(`section.page[data-route='${route}']:not([aria-busy])`);
+        await page.waitForFunction(() => !document.documentElement.dataset.tabDir);
+        return page.evaluate(() => (window as unknown as { seen: string[] }).seen);
+      };
+      // [tab, its route, the system's motion preference, settings.animations, markers seen]
+      const rows: [string, string, "reduce" | "no-preference", boolean, string[]][] = [
+        ["Mês", "/mes", "no-preference", true, ["next"]],
+        ["Início", "/", "no-preference", true, ["prev"]],
+        ["Calendário", "/calendario", "reduce", true, []],
+        ["Início", "/", "no-preference", false, []],
+      ];
+      for (const [tab, route, motion, animations, seen] of rows) {
+        await page.emulateMedia({ reducedMotion: motion });
+        await app.call("setSettings", { patch: { animations }, silent: true });
+        await page.waitForFunction((off) => (document.documentElement.dataset.motion === "off") === off, !animations);
+        assert.deepEqual(await markersWhile(tab, route), seen, `${tab} ${motion} ${animations}`);
+      }
     } finally {
       await app.close();
     }

@@ -178,6 +178,11 @@ TEST_F(Views, UnmarkingALinkedBillAsksFirstAndUndoRestoresItsLink) {
        "amount":1650,"type":"expense","method":"pix","settles":"bill:exemplo-aluguel:2026-03","settlesPaid":true}})");
   std::string bill = json::stringify(record("bills", "exemplo-aluguel"));
   std::string tx = json::stringify(record("transactions", "t-rent"));
+  bool offered = false;
+  json::value month = call("view.month", R"({"month":"2026-03"})");
+  for (const json::value& p : month.at("bills").at("paidList").as_array())
+    if (p.at("name") == "Aluguel") offered = p.at("canUnmark").as_bool();
+  EXPECT_TRUE(offered);
   json::value ask = call("togglePaidWithUndo", R"({"payable":"bill:exemplo-aluguel:2026-03"})");
   EXPECT_FALSE(ask.at("changed").as_bool());
   EXPECT_EQ(ask.at("confirm").at("title"), "Desmarcar Aluguel?");

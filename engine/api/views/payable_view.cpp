@@ -110,6 +110,8 @@ json::object payableView(MonthPlan& plan, const Payable& p) {
   std::optional<std::string> hint = payableHint(p, today);
   bool watched = isBankWatched(doc, p);
   bool canMark = !p.paid && !p.reminder && hint != "auto" && !awaitingBank(doc, p, today);
+  // Paid by the person's own mark: paid by the bank, a savings move or a bank invoice is not theirs to undo.
+  bool canUnmark = p.paid && !p.paidBy && !p.autoPaid && (!p.isCard() || !p.items.empty());
   std::string category = categoryName(doc, p.categoryId);
   std::string kindLabel = p.isCard() ? "Fatura de cartão" : p.source == "installment" ? "Parcela" : "Conta";
   std::string typeLabel = p.isCard()                  ? "Fatura de cartão"
@@ -145,6 +147,8 @@ json::object payableView(MonthPlan& plan, const Payable& p) {
   v["markLabel"] = watched ? "Já paguei" : "Marcar paga";
   v["markAria"] = watched ? "O banco ainda não mostrou o pagamento de " + p.name + ". Marcar como paga"
                           : "Marcar " + p.name + " como paga";
+  v["canUnmark"] = canUnmark;
+  v["unmarkAria"] = "Desmarcar pagamento de " + p.name;
   v["status"] = payableStatus(p, today);
   v["subtitle"] = subtitle(doc, p);
   v["kindLabel"] = kindLabel;

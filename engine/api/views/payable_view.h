@@ -11,7 +11,7 @@ namespace lorva::views {
 
 // {key, source, refId, name, amount (effective), dueDate (null without a fixed day), day (null or day
 // number), noDue, reminder, envelope, paid, paidBy, hint, progress, canMark, markLabel, markAria,
-// bankWatched, status {kind, days, text, alert}, subtitle, kindLabel, typeLabel, dayLabel, dueDayText,
+// canUnmark (paid by the person's own mark), unmarkAria, bankWatched, status {kind, days, text, alert}, subtitle, kindLabel, typeLabel, dayLabel, dueDayText,
 // detail, href, mark {kind "bank"|"icon", short, color, text, icon}}.
 json::object payableView(MonthPlan& plan, const Payable& p);
 

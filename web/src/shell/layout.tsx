@@ -11,6 +11,7 @@ import { BackToCurrent, MonthSwitcher } from "./month_switcher";
 import { CommandPalette } from "./command_palette";
 import { listenShortcuts } from "./shortcuts";
 import { attachSwipe } from "./swipe";
+import { goTab, motionOff } from "./tab_transition";
 import { navigate } from "./router";
 import { dialogOpen } from "../ui/dialog";
 import { toast } from "../ui/toast";
@@ -85,15 +86,14 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
   useEffect(() => {
     if (tabIndex < 0 || !page.current) return;
     const el = page.current;
-    const still = () => document.documentElement.dataset.motion === "off" || matchMedia("(prefers-reduced-motion: reduce)").matches;
     return attachSwipe(el, {
       has: (dir) => tabIndex + dir >= 0 && tabIndex + dir < tabs.length,
       go: (dir) => {
         el.style.transform = "";
-        goTab(tabs[tabIndex + dir], dir);
+        goTab(tabs[tabIndex + dir], dir, el);
       },
       follow: (dx) => {
-        if (!still()) el.style.transform = `translateX(${dx}px)`;
+        if (!motionOff()) el.style.transform = `translateX(${dx}px)`;
       },
       settle: () => {
         el.style.transition = "transform 200ms ease";
@@ -102,12 +102,6 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
       },
     });
   }, [tabIndex, tabs.join()]);
-
-  const goTab = (route: string, dir: number) => {
-    document.documentElement.dataset.tabDir = dir > 0 ? "next" : "prev";
-    navigate(route);
-    setTimeout(() => delete document.documentElement.dataset.tabDir, 300);
-  };
 
   const togglePrivacy = () => void call("setSettings", { patch: { privacy: !nav.privacy }, silent: true }).catch((e: Error) => toast(e.message, "error"));
   const lockNow = () => void call("lockNow").catch((e: Error) => toast(e.message, "error"));
@@ -223,7 +217,7 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
                 onClick={(e) => {
                   if (e.button !== 0 || e.ctrlKey || e.metaKey || e.shiftKey || e.altKey) return;
                   e.preventDefault();
-                  goTab(route, tabIndex < 0 ? 0 : i - tabIndex);
+                  goTab(route, tabIndex < 0 ? 0 : i - tabIndex, page.current);
                 }}
               >
                 <Icon size={22} aria-hidden="true" />

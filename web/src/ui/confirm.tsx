@@ -13,17 +13,22 @@ export interface ConfirmOptions {
 }
 
 interface Request extends ConfirmOptions {
+  id: number;
   title: string;
   resolve: (yes: boolean) => void;
 }
 
 let queue: Request[] = [];
+let nextId = 1;
+// Focus goes back to what had it when the first question of a run opened, once the last is answered.
+let restoreFocus: (() => void) | null = null;
 const listeners = new Set<() => void>();
 const publish = () => listeners.forEach((l) => l());
 
 export function confirmDialog(title: string, options: ConfirmOptions = {}): Promise<boolean> {
   return new Promise((resolve) => {
-    queue = [...queue, { title, ...options, resolve }];
+    if (queue.length === 0) restoreFocus = rememberFocus();
+    queue = [...queue, { id: nextId++, title, ...options, resolve }];
     publish();
   });
 }
@@ -39,6 +44,7 @@ export function answerConfirm(yes: boolean): void {
   if (!first) return;
   queue = rest;
   publish();
+  if (rest.length === 0 && restoreFocus) setTimeout(restoreFocus, 0);
   first.resolve(yes);
 }
 
@@ -50,7 +56,7 @@ export function ConfirmHost() {
     return () => void listeners.delete(l);
   }, []);
   const current = queue[0];
-  return current ? <ConfirmDialog key={queue.length + current.title} request={current} /> : null;
+  return current ? <ConfirmDialog key={current.id} request={current} /> : null;
 }
 
 function ConfirmDialog({ request }: { request: Request }) {
@@ -58,13 +64,9 @@ function ConfirmDialog({ request }: { request: Request }) {
   const cancel = useRef<HTMLButtonElement>(null);
   const ok = useRef<HTMLButtonElement>(null);
   useEffect(() => {
-    const restore = rememberFocus();
     const uninert = inertOutside(panel.current!);
     (request.danger ? cancel : ok).current?.focus();
-    return () => {
-      uninert();
-      setTimeout(restore, 0);
-    };
+    return uninert;
   }, []);
   const onKey = (e: KeyboardEvent) => {
     e.stopPropagation();

@@ -20,6 +20,8 @@ export interface PayableView {
   canMark: boolean;
   markLabel: string;
   markAria: string;
+  canUnmark: boolean;
+  unmarkAria: string;
   bankWatched: boolean;
   status: { kind: string; days: number | null; text: string; alert: boolean };
   subtitle: string;
@@ -73,6 +75,16 @@ export function MarkPaidButton({ payable, month }: { payable: PayableView; month
   );
 }
 
+/** Undoes the person's own mark; the engine asks first when a transaction settles the payable. */
+export function UnmarkButton({ payable, month }: { payable: PayableView; month: string }) {
+  if (!payable.canUnmark) return null;
+  return (
+    <button class="btn small ghost unmark-btn" aria-label={payable.unmarkAria} onClick={() => void togglePaidWithUndo(payable, month)}>
+      Desmarcar
+    </button>
+  );
+}
+
 interface RowProps {
   payable: PayableView;
   month: string;
@@ -83,11 +95,13 @@ interface RowProps {
   compact?: boolean;
   /** Without the mark-paid button (the phone's day lists). */
   noButton?: boolean;
+  /** With "Desmarcar" on paid rows (the bills view's paid list). */
+  unmark?: boolean;
   class?: string;
 }
 
 /** One payable row: mark, (type label,) name, subtitle, amount, status and the mark button. */
-export function PayableRow({ payable, month, eyebrow, subtitle, compact, noButton, class: extra }: RowProps) {
+export function PayableRow({ payable, month, eyebrow, subtitle, compact, noButton, unmark, class: extra }: RowProps) {
   const money = useMoney();
   const name =
     payable.href ? (
@@ -110,6 +124,7 @@ export function PayableRow({ payable, month, eyebrow, subtitle, compact, noButto
         {!compact && <span class={"row-status" + (payable.status.alert ? " alert" : "")}>{payable.dayStatus ?? payable.status.text}</span>}
       </div>
       {!compact && !noButton && <MarkPaidButton payable={payable} month={month} />}
+      {unmark && <UnmarkButton payable={payable} month={month} />}
     </li>
   );
 }

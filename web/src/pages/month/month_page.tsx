@@ -218,7 +218,7 @@ function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void 
               {list.map((p) => (
                 <Fragment key={p.key}>
                   {p.heading && <li class="date-heading">{p.heading}</li>}
-                  <PayableRow payable={p} month={view.month} />
+                  <PayableRow payable={p} month={view.month} unmark={tab === "paid"} />
                 </Fragment>
               ))}
             </ul>
