@@ -11,8 +11,8 @@ namespace lorva::views {
 
 // {key, source, refId, name, amount (effective), dueDate (null without a fixed day), day (null or day
 // number), noDue, reminder, envelope, paid, paidBy, hint, progress, canMark, markLabel, markAria,
-// canUnmark (paid by the person's own mark), unmarkAria, bankWatched, status {kind, days, text, alert}, subtitle, kindLabel, typeLabel, dayLabel, dueDayText,
-// detail, href, mark {kind "bank"|"icon", short, color, text, icon}}.
+// canUnmark (paid by the person's own mark), unmarkAria, bankWatched, status {kind, days, text, alert}, subtitle,
+// kindLabel, typeLabel, dayLabel, dueDayText, detail, href, mark {kind "bank"|"icon", short, color, text, icon}}.
 json::object payableView(MonthPlan& plan, const Payable& p);
 
 // The status alone: kind "paid" | "reminder" | "auto" | "none" (no fixed day) | "due"; days to the
