@@ -1,5 +1,6 @@
 #include "bench/report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -20,7 +21,11 @@ std::vector<Line>& lines() {
 }  // namespace
 
 void report(const std::string& what, double value, double target, const std::string& unit, const std::string& detail) {
-  lines().push_back({what, value, target, unit, detail});
+  // A benchmark body runs several times while its iteration count is settled: the last run's figure stands.
+  auto& all = lines();
+  auto same = std::find_if(all.begin(), all.end(), [&](const Line& l) { return l.what == what; });
+  if (same != all.end()) *same = {what, value, target, unit, detail};
+  else all.push_back({what, value, target, unit, detail});
   std::printf("%s: %.2f %s%s\n", what.c_str(), value, unit.c_str(),
               detail.empty() ? "" : (" (" + detail + ")").c_str());
 }

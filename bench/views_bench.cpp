@@ -6,13 +6,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bench/household.h"
+#include "bench/report.h"
 #include "engine/api/registry.h"
 #include "engine/platform/clock.h"
 #include "engine/runtime/engine.h"
@@ -56,17 +60,37 @@ Household& household() {
 
 const char* const kViews[] = {"view.home", "view.month", "view.calendar"};
 
+// The median wall time of the calls, for the table of figures against their targets.
+class Timings {
+ public:
+  void add(std::chrono::steady_clock::duration d) {
+    ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
+  }
+  double median() {
+    if (ms_.empty()) return 0;
+    std::nth_element(ms_.begin(), ms_.begin() + ms_.size() / 2, ms_.end());
+    return ms_[ms_.size() / 2];
+  }
+
+ private:
+  std::vector<double> ms_;
+};
+
 void BM_ViewCold(benchmark::State& state) {
   Household& h = household();
   const char* view = kViews[state.range(0)];
   json::value args = json::object{{"month", "2026-12"}};
+  Timings timings;
   for (auto _ : state) {
     state.PauseTiming();
     h.touch();
     state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(api::call(*h.engine, view, args));
+    timings.add(std::chrono::steady_clock::now() - start);
   }
   state.SetLabel(view);
+  bench::report(std::string(view) + " cold (median)", timings.median(), 50, "ms");
 }
 BENCHMARK(BM_ViewCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -75,8 +99,14 @@ void BM_ViewCached(benchmark::State& state) {
   const char* view = kViews[state.range(0)];
   json::value args = json::object{{"month", "2026-12"}};
   api::call(*h.engine, view, args);
-  for (auto _ : state) benchmark::DoNotOptimize(api::call(*h.engine, view, args));
+  Timings timings;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(api::call(*h.engine, view, args));
+    timings.add(std::chrono::steady_clock::now() - start);
+  }
   state.SetLabel(view);
+  bench::report(std::string(view) + " cached (median)", timings.median(), 1, "ms");
 }
 BENCHMARK(BM_ViewCached)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
@@ -108,6 +138,7 @@ void BM_HomeRouteBrotliBytes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bytes);
   state.counters["brotli_kb"] = static_cast<double>(bytes) / 1024;
   state.counters["files"] = static_cast<double>(seen.size());
+  bench::report("home route's JavaScript + CSS, Brotli (fonts apart)", static_cast<double>(bytes) / 1024, 150, "KB");
 }
 BENCHMARK(BM_HomeRouteBrotliBytes)->Iterations(1);
 
