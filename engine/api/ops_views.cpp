@@ -46,12 +46,14 @@ void registerViewOps(Registry& r) {
       return views::homeView(e, scope.monthPlan(), month);
     });
   });
-  r.add("view.month", {"month", "day"}, [](Engine& e, const json::object& a) -> json::value {
+  // `paid`: list the paid payables too (the bills view).
+  r.add("view.month", {"month", "day", "paid"}, [](Engine& e, const json::object& a) -> json::value {
     std::string month = viewedMonth(e, a);
     std::optional<std::string> day = pickedDay(a);
-    return views::cachedView(e, "month|" + month + "|" + day.value_or(""), [&] {
+    bool paidRows = optBool(a, "paid", false);
+    return views::cachedView(e, "month|" + month + "|" + day.value_or("") + (paidRows ? "|paid" : ""), [&] {
       PlanScope scope(e);
-      return views::monthView(scope.monthPlan(), month, day);
+      return views::monthView(scope.monthPlan(), month, day, paidRows);
     });
   });
   r.add("view.calendar", {"month", "day"}, [](Engine& e, const json::object& a) -> json::value {

@@ -179,7 +179,11 @@ TEST_F(Views, UnmarkingALinkedBillAsksFirstAndUndoRestoresItsLink) {
   std::string bill = json::stringify(record("bills", "exemplo-aluguel"));
   std::string tx = json::stringify(record("transactions", "t-rent"));
   bool offered = false;
-  json::value month = call("view.month", R"({"month":"2026-03"})");
+  json::value overview = call("view.month", R"({"month":"2026-03"})");
+  EXPECT_FALSE(overview.at("bills").as_object().contains("paidList"));  // the overview shows only the count
+  json::value month = call("view.month", R"({"month":"2026-03","paid":true})");
+  EXPECT_EQ(month.at("bills").at("paidCount").as_int64(),
+            static_cast<std::int64_t>(month.at("bills").at("paidList").as_array().size()));
   for (const json::value& p : month.at("bills").at("paidList").as_array())
     if (p.at("name") == "Aluguel") offered = p.at("canUnmark").as_bool();
   EXPECT_TRUE(offered);

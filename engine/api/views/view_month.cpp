@@ -98,7 +98,7 @@ json::object categoryRows(MonthPlan& plan, const std::string& month) {
   return json::object{{"rows", std::move(rows)}, {"total", total}};
 }
 
-json::value monthView(MonthPlan& plan, const std::string& month, const std::optional<std::string>& day) {
+json::value monthView(MonthPlan& plan, const std::string& month, const std::optional<std::string>& day, bool paidRows) {
   const json::value& doc = plan.document();
   const std::string& today = plan.today();
   const std::string current = monthOf(today);
@@ -169,8 +169,9 @@ json::value monthView(MonthPlan& plan, const std::string& month, const std::opti
        paid.size() == 1 ? std::string("1 conta paga no mês") : std::to_string(paid.size()) + " contas pagas no mês"},
       {"reminderNote", reminderNote.empty() ? json::value(nullptr) : json::value(reminderNote)},
       {"open", withHeadings(plan, open)},
-      {"paidList", withHeadings(plan, paid)},
+      {"paidCount", static_cast<std::int64_t>(paid.size())},
   };
+  if (paidRows) bills["paidList"] = withHeadings(plan, paid);
   return json::object{{"month", month},
                       {"current", month == current},
                       {"name", name},

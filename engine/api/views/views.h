@@ -27,7 +27,9 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month);
 // The month page: overview, bills lists and the calendar block (grid and the selected day's list). The
 // overview's `coming` holds the keys of the open payables it lists, whose rows are in `bills.open`.
 // `day` is the day picked in this month, if any.
-json::value monthView(MonthPlan& plan, const std::string& month, const std::optional<std::string>& day);
+// `paidRows`: the bills view lists the paid payables; the overview needs only their count
+// (`bills.paidCount`), which keeps its answer small on a household with hundreds of paid items.
+json::value monthView(MonthPlan& plan, const std::string& month, const std::optional<std::string>& day, bool paidRows);
 // The calendar page: figures, grid, legend of payables without a day and the selected day's list.
 json::value calendarView(MonthPlan& plan, const std::string& month, const std::optional<std::string>& day);
 

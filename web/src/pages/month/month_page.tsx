@@ -52,7 +52,9 @@ interface MonthView {
     paidLine: string;
     reminderNote: string | null;
     open: PayableView[];
-    paidList: PayableView[];
+    /** Only when asked with `paid: true` (the bills view). */
+    paidList?: PayableView[];
+    paidCount: number;
   };
   calendarTitle: string;
   grid: Grid;
@@ -186,7 +188,7 @@ function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void 
   const wide = useWide();
   const [tab, setTab] = useState<"open" | "paid">("open");
   const b = view.bills;
-  const list = tab === "open" ? b.open : b.paidList;
+  const list = tab === "open" ? b.open : (b.paidList ?? []);
   return (
     <>
       <a class="back-link" href="#/mes">
@@ -208,7 +210,7 @@ function Bills({ view, onPick }: { view: MonthView; onPick: (d: string) => void 
             onChange={setTab}
             options={[
               { value: "open", label: "A pagar · " + b.open.length },
-              { value: "paid", label: "Pagas · " + b.paidList.length },
+              { value: "paid", label: "Pagas · " + b.paidCount },
             ]}
           />
           {list.length === 0 ? (
@@ -248,8 +250,8 @@ export default function MonthPage({ params }: PageProps) {
   const month = useViewedMonth();
   const [picked, setPicked] = useState<string | null>(null);
   const day = picked && month && picked.startsWith(month) ? picked : null;
-  const { data: view } = useView<MonthView>("view.month", month ? { month, day } : {});
   const bills = params.ver === "contas";
+  const { data: view } = useView<MonthView>("view.month", month ? { month, day, paid: bills } : { paid: bills });
   if (!view) return <section class="page loading" data-route="/mes" aria-busy="true" />;
   return (
     <section class="page month" data-route="/mes">
