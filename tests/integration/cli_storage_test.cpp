@@ -1,6 +1,7 @@
 // `lorva call` when its data folder cannot take a write or cannot be read: a write is acknowledged only
 // once stored, and nothing reads a document that is not the person's.
 #include "engine/platform/database.h"
+#include "tests/support/lorva_command.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,29 +14,13 @@
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result lorva(const std::string& args, const lorva::testing::TempDir& scratch) {
-  std::string errFile = scratch.file("stderr.txt");
-  std::string cmd = "LORVA_SECRETS=file " + std::string(LORVA_BINARY) + " " + args + " 2>" + errFile;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  std::ifstream in(errFile);
-  return {WEXITSTATUS(status), out,
-          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
-}
+using Result = lorva::testing::CommandResult;
 
 class CliStorage : public ::testing::Test {
  protected:
   Result call(const std::string& op, const std::string& json = "{}") {
-    return lorva("call " + op + " '" + json + "' --data-dir " + data.path() + " --now 2026-12-14T10:00:00", scratch);
+    return lorva::testing::runLorva(
+        "call " + op + " '" + json + "' --data-dir " + data.path() + " --now 2026-12-14T10:00:00", scratch);
   }
   lorva::testing::TempDir data, scratch;
 };

@@ -1,4 +1,5 @@
 // `lorva call` as a person or a script uses it: the real binary, a real data directory.
+#include "tests/support/lorva_command.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,7 @@
 
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
+using Result = lorva::testing::CommandResult;
 
 std::string shellQuote(const std::string& s) {
   std::string out = "'";
@@ -29,18 +26,7 @@ std::string shellQuote(const std::string& s) {
 }
 
 Result lorva(const std::string& args, const lorva::testing::TempDir& scratch) {
-  std::string errFile = scratch.file("stderr.txt");
-  std::string cmd =
-      "LORVA_SECRETS=file TZ=America/Sao_Paulo " + std::string(LORVA_BINARY) + " " + args + " 2>" + errFile;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  std::ifstream in(errFile);
-  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return {WEXITSTATUS(status), out, err};
+  return lorva::testing::runLorva(args, scratch);
 }
 
 class Cli : public ::testing::Test {
