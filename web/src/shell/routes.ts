@@ -39,7 +39,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/dividas", title: "Empréstimos e dívidas" },
   { path: "/calendario", title: "Calendário", load: () => import("../pages/calendar/calendar_page") },
   { path: "/alertas", title: "Alertas" },
-  { path: "/cadastros", title: "Cadastros" },
+  { path: "/cadastros", title: "Cadastros", load: () => import("../pages/registry/registry_page") },
   { path: "/dados", title: "Backup e sincronização" },
   { path: "/config", title: "Configurações" },
   { path: "/conta", title: "Conta e armazenamento" },
