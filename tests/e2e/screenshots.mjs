@@ -20,6 +20,7 @@ const PAGES = [
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  ["registry", "/cadastros"],
 ];
 
 function call(dir, op, args = {}) {

@@ -66,9 +66,12 @@ function GroupCard({ group, onEdit }: { group: RegistryGroup; onEdit: (id: strin
             <InstitutionMark mark={item.mark} size={32} />
             <div class="row-main">
               <span class="row-name">{item.line}</span>
-              <span class="row-sub">
-                <Details parts={item.details} />
-              </span>
+              {/* A line that already says the kind needs no second line saying it again. */}
+              {!(item.details.length === 1 && "t" in item.details[0] && item.details[0].t === item.line) && (
+                <span class="row-sub">
+                  <Details parts={item.details} />
+                </span>
+              )}
             </div>
             <RowButtons editLabel={item.editLabel} deleteLabel={item.deleteLabel} onEdit={() => onEdit(item.id)} onDelete={() => void deleteRegistryItem("institutions", item.id)} />
           </li>
