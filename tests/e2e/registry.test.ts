@@ -156,6 +156,16 @@ describe("the registry page", () => {
     await page.getByRole("tab", { name: /^Contas e cartões/ }).click();
   });
 
+  test("the brand-icon file is served: more than 3,000 brands, each [slug, title, colour, path]", async () => {
+    const list = await app.page.evaluate(() => fetch("assets/brand-icons.json").then((r) => r.json()));
+    assert.ok(list.length > 3000, String(list.length));
+    for (const row of list) assert.ok(row.length === 4 && /^[a-z0-9_-]+$/.test(row[0]) && /^[0-9A-F]{6}$/i.test(row[2]) && /^[MmLlHhVvCcSsQqTtAaZzEe0-9., +-]+$/.test(row[3]), row[0]);
+    // A logo picked there is stored as the person's own service, under its slug.
+    const row = list.find((r: string[]) => r[0] === "mercadopago");
+    await app.call("saveCustomService", { service: { key: "si:" + row[0], name: row[1], color: "#" + row[2], path: row[3] } });
+    assert.equal((await app.call<any>("detectService", { name: "PIX MERCADO PAGO 123" }))?.key, "si:mercadopago");
+  });
+
   test("no serious accessibility fault on a phone, with the form open", async () => {
     const phone = await app.context.browser()!.newContext({ ...PHONE, bypassCSP: true, reducedMotion: "reduce", locale: "pt-BR", colorScheme: "dark" });
     try {
