@@ -156,6 +156,30 @@ describe("the registry page", () => {
     await page.getByRole("tab", { name: /^Contas e cartões/ }).click();
   });
 
+  test("a wallet is registered by keyboard alone", async () => {
+    const page = app.page;
+    const focused = () => page.evaluate(() => document.activeElement?.textContent?.trim() ?? "");
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    for (let i = 0; i < 60 && (await focused()) !== "Conta ou cartão"; i++) await page.keyboard.press("Tab");
+    assert.equal(await focused(), "Conta ou cartão");
+    await page.keyboard.press("Enter");
+    await page.getByRole("dialog", { name: "Nova conta, cartão ou destino" }).waitFor();
+    // Focus starts in the name; the kind is the field before it.
+    await page.waitForFunction(() => document.activeElement?.getAttribute("placeholder")?.startsWith("Ex.: Nubank Roxinho") === true);
+    await page.keyboard.type("Carteira da casa");
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("ArrowDown");
+    await page.getByRole("listbox", { name: "Tipo" }).waitFor();
+    await page.keyboard.type("Carte");
+    await page.keyboard.press("Enter");
+    await page.getByRole("listbox", { name: "Tipo" }).waitFor({ state: "detached" });
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Enter");
+    await page.locator(".toast-text", { hasText: 'Cadastro de "Carteira da casa" salvo.' }).waitFor();
+    const saved = await institution(app, "Carteira da casa");
+    assert.deepEqual([saved.kind, saved.brand], ["wallet", "nubank"]);
+  });
+
   test("the brand-icon file is served: more than 3,000 brands, each [slug, title, colour, path]", async () => {
     const list = await app.page.evaluate(() => fetch("assets/brand-icons.json").then((r) => r.json()));
     assert.ok(list.length > 3000, String(list.length));
