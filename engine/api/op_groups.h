@@ -26,6 +26,7 @@ void registerSyncEngineOps(Registry& r);
 void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument
 void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
 void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
+void registerImportOps(Registry& r);   // previewStatementImport, importStatement
 void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
                                        // keepVersion, fingerprint …
 

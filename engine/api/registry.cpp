@@ -48,6 +48,7 @@ const Registry& operations() {
     registerActionOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
+    registerImportOps(r);
     return r;
   }();
   return registry;
