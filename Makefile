@@ -45,7 +45,7 @@ screenshots: configure
 FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
 # The fuzz targets (tests/fuzz/<name>.cpp), as LORVA_FUZZ_TARGETS in CMakeLists.txt lists them.
-FUZZ_TARGETS ?= json_reader document envelope request_handler
+FUZZ_TARGETS ?= json_reader document envelope request_handler statement_reader
 SECONDS ?= 60
 
 # Each fuzz target for SECONDS over its corpus (clang, libFuzzer, ASan, UBSan).

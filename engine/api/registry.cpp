@@ -49,6 +49,7 @@ const Registry& operations() {
     registerRegistryOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
+    registerImportOps(r);
     return r;
   }();
   return registry;

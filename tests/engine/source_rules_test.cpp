@@ -24,6 +24,7 @@ const std::map<std::string, int> kRank = {
     {"engine/runtime", 2},
     {"engine/plan", 3},
     {"engine/capture", 3},
+    {"engine/import", 3},
     {"engine/sync", 3},
     {"engine/openfinance", 3},
     {"engine/alerts", 3},
