@@ -16,6 +16,8 @@ void registerCardOps(Registry& r);          // card cycles and invoices
 void registerInstallmentOps(Registry& r);   // installment plans
 void registerMonthOps(Registry& r);         // month plan: payables, summary, marking paid, alerts
 void registerDebtOps(Registry& r);          // debt rates, payoff simulation, loans
+void registerInvestmentOps(Registry& r);    // view.investments, the simulator, investments and contributions
+void registerDebtPageOps(Registry& r);      // view.debts, view.debtPayoff, the debt editor's save and delete
 void registerCashOps(Registry& r);          // account balances and the cash forecast
 void registerAllowanceOps(Registry& r);     // daily allowance, category limits
 void registerAppOps(Registry& r);           // appInfo, nowIso

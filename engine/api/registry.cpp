@@ -37,6 +37,8 @@ const Registry& operations() {
     registerInstallmentOps(r);
     registerMonthOps(r);
     registerDebtOps(r);
+    registerInvestmentOps(r);
+    registerDebtPageOps(r);
     registerCashOps(r);
     registerAllowanceOps(r);
     registerAppOps(r);
