@@ -97,6 +97,8 @@ class AccountDb {
   // Runs `body` in one transaction and commits when it returns; an exception rolls everything back and
   // goes on to the caller. Transactions run one at a time. Any thread.
   virtual void write(const std::function<void(AccountTx&)>& body) = 0;
+  // Makes what removed rows held unreadable in the files too (after an account is deleted). Any thread.
+  virtual void scrub() = 0;
 };
 
 // The SQLite database `path` (created owner-only when missing, WAL). Throws std::runtime_error when it

@@ -408,6 +408,7 @@ struct AccountService::Impl {
     return withPassword(r, b, [&](Caller& c) {
       db.write([&](AccountTx& tx) { tx.removeUser(c.user.id); });
       files.removeAll(c.user.id);
+      db.scrub();
       return reply(json::object{});
     });
   }

@@ -248,7 +248,8 @@ class SqliteAccountDb final : public AccountDb {
       throw std::runtime_error("não abriu " + path + ": " + reason);
     }
     sqlite3_busy_timeout(db_, 10000);
-    exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", "abrir o banco");
+    exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA secure_delete=ON;",
+         "abrir o banco");
     SqliteStatement version(db_, "PRAGMA user_version", "versão do banco");
     version.step();
     if (version.integer(0) > kSchemaVersion) throw std::runtime_error("banco de uma versão mais nova do servidor");
@@ -275,6 +276,13 @@ class SqliteAccountDb final : public AccountDb {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
     }
+  }
+
+  // Deleted rows are zeroed in their pages (secure_delete); the journal still holds older page images
+  // until it is folded into the database and emptied.
+  void scrub() override {
+    std::lock_guard lock(mutex_);
+    exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", "limpar o diário");
   }
 
  private:

@@ -68,6 +68,11 @@ void registerAccountOps(Registry& r) {
                                        userAgent(a));
                   return done();
                 });
+  r.addOffStore("restoreFromAccount", {"email", "password", "userAgent", "replace"},
+                [](Engine& e, const json::object& a) -> json::value {
+                  return sync::restoreFromAccount(e, argText(a, "email"), argText(a, "password"), userAgent(a),
+                                                  optBool(a, "replace", false));
+                });
   r.addOffStore("accountConfirmEmail", {"code"}, [](Engine& e, const json::object& a) -> json::value {
     sync::confirmEmail(e, argText(a, "code"));
     return done();

@@ -9,6 +9,7 @@
 #include "engine/sync/service.h"
 #include "engine/sync/storage.h"
 #include "engine/sync/storage_state.h"
+#include "engine/sync/switch_storage.h"
 #include "engine/sync/sync_engine.h"
 
 namespace lorva::sync {
@@ -163,6 +164,32 @@ void recoverAccount(Engine& e, const std::string& typedEmail, const std::string&
   json::value answer = request(e, "/account/recover/finish", json::value(body), false, {"token"}, kWrongRecovery);
   std::string returned = normaliseEmail(json::getString(answer, "email"));
   signIn(e, returned.empty() ? email : returned, json::getString(answer, "token"), key, std::nullopt);
+}
+
+json::value restoreFromAccount(Engine& e, const std::string& email, const std::string& password,
+                               const std::string& userAgent, bool replace) {
+  if (!replace && holdsData(documentNow(e))) return json::object{{"needsConfirm", true}};
+  logIn(e, email, password, userAgent);
+  auto lock = syncLock(e);
+  StorageState saved = saveStorageState(e);
+  try {
+    json::value previous = json::getObject(json::getObject(documentNow(e), "settings"), "github");
+    setStorageSettings(e, json::value(json::object{{"provider", "lorva"},
+                                                   {"repo", ""},
+                                                   {"branch", ""},
+                                                   {"path", "dados.json"},
+                                                   {"auto", json::getBool(previous, "auto", true)}}));
+    auto target = resolveTarget(e);
+    if (!target || !readRemote(e, *target).remote) throw UserError("Ainda não há cópia dos dados nesta conta.");
+    pull(e, *target, true);
+  } catch (...) {
+    restoreStorageState(e, saved);
+    throw;
+  }
+  const json::object& profile = json::getObject(documentNow(e), "profile");
+  return json::object{{"restored", true},
+                      {"completed", json::hasText(profile, "completedAt")},
+                      {"name", json::getString(profile, "name")}};
 }
 
 void confirmEmail(Engine& e, const std::string& code) {

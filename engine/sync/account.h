@@ -49,6 +49,13 @@ json::value accountState(Engine& engine);
 json::value accountDevices(Engine& engine);
 void disconnectDevice(Engine& engine, const std::string& id);
 
+// "Conta do Lorva" in the restore chooser: signs in and takes the account's copy as this device's data.
+// A device holding data of its own answers {needsConfirm} first (nothing sent) unless `replace`;
+// otherwise {restored, completed, name}. An account without a copy fails with its message, and the
+// storage settings go back as they were.
+json::value restoreFromAccount(Engine& engine, const std::string& email, const std::string& password,
+                               const std::string& userAgent, bool replace);
+
 // With the account store as storage, first brings every remote attachment here (failures ignored),
 // then tells the server (failures ignored) and forgets the token, key and account settings; the
 // storage settings stay, so signing in again resumes.

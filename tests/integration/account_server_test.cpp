@@ -182,6 +182,50 @@ TEST(AccountServer, TheServerKeepsNoVerifierTokenOrKeyInTheClear) {
   }
 }
 
+TEST(AccountServer, RestoreThroughTheAccountThenDisconnectLogOutAndDelete) {
+  AccountServer server;
+  Device a(server), b(server);
+  signUp(server, a, "gil@exemplo.com", "senha-muito-longa");
+  a.addBill("luz");
+  a.call("switchStorage", json::object{{"kind", "lorva"}});
+
+  b.addBill("minha");
+  json::object restore{{"email", "gil@exemplo.com"}, {"password", "senha-muito-longa"}};
+  EXPECT_TRUE(json::getBool(b.call("restoreFromAccount", restore), "needsConfirm"));
+  EXPECT_FALSE(b.signedIn());  // asked before anything was sent
+  restore["replace"] = true;
+  EXPECT_TRUE(json::getBool(b.call("restoreFromAccount", restore), "restored"));
+  EXPECT_TRUE(b.hasBill("luz"));
+  EXPECT_FALSE(b.hasBill("minha"));
+  EXPECT_EQ(json::getString(b.call("view.account"), "storage"), "lorva");
+
+  // A disconnects B: B's session ends, A's goes on.
+  std::string other;
+  json::value devices = a.call("accountDevices");
+  for (const auto& d : json::getArray(devices, "devices"))
+    if (!json::getBool(d, "current")) other = json::getString(d, "id");
+  a.call("accountDisconnect", json::object{{"id", other}});
+  EXPECT_EQ(errorOf([&] { b.call("accountState"); }), "A sessão da conta expirou. Entre de novo.");
+  EXPECT_EQ(json::getArray(a.call("accountDevices"), "devices").size(), 1u);
+
+  // Log out keeps the storage settings; deleting removes them and the account.
+  b.logIn("gil@exemplo.com", "senha-muito-longa");
+  b.call("accountLogOut");
+  EXPECT_FALSE(b.signedIn());
+  EXPECT_EQ(json::getString(b.call("view.account"), "storage"), "lorva");
+  EXPECT_EQ(errorOf([&] {
+              a.call("accountDelete", json::object{{"password", "nao-e-a-senha"}});
+            }),
+            "A senha atual não confere.");
+  EXPECT_TRUE(a.signedIn());
+  a.call("accountDelete", json::object{{"password", "senha-muito-longa"}});
+  EXPECT_FALSE(a.signedIn());
+  EXPECT_EQ(json::getString(a.call("view.account"), "storage"), "local");
+  EXPECT_TRUE(a.hasBill("luz"));
+  EXPECT_EQ(errorOf([&] { b.logIn("gil@exemplo.com", "senha-muito-longa"); }), kWrong);
+  EXPECT_EQ(server.everythingStored().find("gil@exemplo.com"), std::string::npos);
+}
+
 // A six-digit code that is not `code`.
 std::string otherCode(std::string code) {
   code[0] = code[0] == '9' ? '0' : static_cast<char>(code[0] + 1);
