@@ -23,6 +23,7 @@ void registerAllowanceOps(Registry& r);     // daily allowance, category limits
 void registerAppOps(Registry& r);           // appInfo, nowIso
 void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, buildSyncPayload, hashPin …
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
+void registerAccountOps(Registry& r);       // view.account, accountSignUp, accountLogIn, accountRecover …
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
 void registerSyncEngineOps(Registry& r);
 void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument

@@ -44,6 +44,7 @@ const Registry& operations() {
     registerAppOps(r);
     registerSyncEnvelopeOps(r);
     registerSyncServiceOps(r);
+    registerAccountOps(r);
     registerSyncStorageOps(r);
     registerSyncEngineOps(r);
     registerViewOps(r);

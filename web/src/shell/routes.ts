@@ -42,7 +42,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/cadastros", title: "Cadastros", load: () => import("../pages/registry/registry_page") },
   { path: "/dados", title: "Backup e sincronização" },
   { path: "/config", title: "Configurações" },
-  { path: "/conta", title: "Conta e armazenamento" },
+  { path: "/conta", title: "Conta e armazenamento", load: () => import("../pages/account/account_page") },
   { path: "/noticias", title: "Notícias" },
   { path: "/recomendacoes", title: "Recomendações" },
   { path: "/open-finance", title: "Open Finance" },
