@@ -46,6 +46,7 @@ const Registry& operations() {
     registerSyncEngineOps(r);
     registerViewOps(r);
     registerActionOps(r);
+    registerEditorOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
     return r;
