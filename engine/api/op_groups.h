@@ -29,6 +29,7 @@ void registerSyncEngineOps(Registry& r);
 void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument
 void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
 void registerRegistryOps(Registry& r);  // the registry page: view.registry, saveInstitution, setSharedLimit …
+void registerEditorOps(Registry& r);   // transaction editor, quick entry, transactions page
 void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
 void registerImportOps(Registry& r);   // previewStatementImport, importStatement
 void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,

@@ -50,6 +50,7 @@ const Registry& operations() {
     registerViewOps(r);
     registerActionOps(r);
     registerRegistryOps(r);
+    registerEditorOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
     registerImportOps(r);

@@ -30,7 +30,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/renda", title: "Renda" },
   { path: "/contas", title: "Despesas" },
   { path: "/parcelas", title: "Compras parceladas" },
-  { path: "/lancamentos", title: "Lançamentos" },
+  { path: "/lancamentos", title: "Lançamentos", load: () => import("../pages/transactions/transactions_page") },
   { path: "/cartoes", title: "Cartões" },
   { path: "/credito", title: "Saúde do crédito" },
   { path: "/orcamento", title: "Orçamento" },
