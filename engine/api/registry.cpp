@@ -46,6 +46,9 @@ const Registry& operations() {
     registerSyncEngineOps(r);
     registerViewOps(r);
     registerActionOps(r);
+    registerIncomePageOps(r);
+    registerBudgetPageOps(r);
+    registerGoalsPageOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
     return r;

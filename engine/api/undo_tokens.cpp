@@ -59,7 +59,16 @@ void UndoTokens::undo(const std::string& token) {
     if (std::find(collections.begin(), collections.end(), r.collection) == collections.end())
       collections.push_back(r.collection);
   if (entry.dismissedAdded) collections.push_back("dismissedExternal");
+  if (!entry.settingsBefore.empty()) collections.push_back("settings");
   engine_.store().change(collections, false, [&](json::object& doc) {
+    if (!entry.settingsBefore.empty()) {
+      json::value& settings = doc["settings"];
+      if (!settings.is_object()) settings = json::object();
+      for (const auto& [key, value] : entry.settingsBefore) {
+        if (value) settings.get_object()[key] = *value;
+        else json::removeMember(settings.get_object(), key);
+      }
+    }
     for (const RecordBefore& r : entry.records) {
       json::value& listValue = doc[r.collection];
       if (!listValue.is_array()) listValue = json::array();
