@@ -13,7 +13,7 @@ namespace lorva::views {
 
 // The income page for the month: {month, subtitle, figures {net, gross, deductions, share}, cards: [one
 // per income, 13th records only in their months], empty, draft (a new income's defaults),
-// employmentTypes, deductionPresets}.
+// employmentTypes, deductionPresets, accounts (the institutions that are not cards: {id, name})}.
 json::value incomeView(MonthPlan& plan, const std::string& month);
 
 // What the income form shows for a draft (a record, not necessarily stored): the pay-day preview,

@@ -199,6 +199,12 @@ json::value incomeView(MonthPlan& plan, const std::string& month) {
   std::string_view type = json::getText(json::getObject(doc, "profile"), "incomeType");
   if (type == "clt" || type == "servidor" || type == "aposentado") draft["employment"] = type;
 
+  // The accounts an income can be paid into (cards cannot receive a salary).
+  json::array accounts;
+  for (const json::value& i : json::getArray(doc, "institutions"))
+    if (i.is_object() && json::getText(i, "kind") != "card")
+      accounts.push_back(json::object{{"id", json::getText(i, "id")}, {"name", json::getText(i, "name")}});
+
   gross = roundCents(gross);
   return json::object{
       {"month", month},
@@ -213,6 +219,7 @@ json::value incomeView(MonthPlan& plan, const std::string& month) {
       {"draft", std::move(draft)},
       {"employmentTypes", employmentTypes()},
       {"deductionPresets", deductionPresets()},
+      {"accounts", std::move(accounts)},
   };
 }
 
