@@ -51,6 +51,9 @@ const Registry& operations() {
     registerActionOps(r);
     registerRegistryOps(r);
     registerEditorOps(r);
+    registerIncomePageOps(r);
+    registerBudgetPageOps(r);
+    registerGoalsPageOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
     registerImportOps(r);

@@ -61,6 +61,7 @@ void UndoTokens::undo(const std::string& token) {
     if (std::find(collections.begin(), collections.end(), r.collection) == collections.end())
       collections.push_back(r.collection);
   if (entry.dismissedAdded) collections.push_back("dismissedExternal");
+  if (!entry.settingsBefore.empty()) collections.push_back("settings");
   engine_.store().change(collections, false, [&](json::object& doc) {
     // Records the action created go in one pass per collection: an import leaves thousands.
     std::map<std::string, std::set<std::string, std::less<>>> created;
@@ -73,6 +74,14 @@ void UndoTokens::undo(const std::string& token) {
       list.erase(std::remove_if(list.begin(), list.end(),
                                 [&](const json::value& v) { return ids.count(json::getText(v, "id")) > 0; }),
                  list.end());
+    }
+    if (!entry.settingsBefore.empty()) {
+      json::value& settings = doc["settings"];
+      if (!settings.is_object()) settings = json::object();
+      for (const auto& [key, value] : entry.settingsBefore) {
+        if (value) settings.get_object()[key] = *value;
+        else json::removeMember(settings.get_object(), key);
+      }
     }
     for (const RecordBefore& r : entry.records) {
       if (r.before.is_null()) continue;

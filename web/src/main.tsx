@@ -3,5 +3,6 @@ import { render } from "preact";
 import { Root } from "./shell/root";
 import "./styles/app.css";
 import "./styles/registry.css";
+import "./styles/plan_pages.css";
 
 render(<Root />, document.getElementById("root")!);
