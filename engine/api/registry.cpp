@@ -48,6 +48,7 @@ const Registry& operations() {
     registerActionOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
+    registerBillOps(r);
     return r;
   }();
   return registry;
