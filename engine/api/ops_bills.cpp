@@ -15,6 +15,7 @@
 #include "engine/core/dates.h"
 #include "engine/core/errors.h"
 #include "engine/core/money.h"
+#include "engine/core/services.h"
 #include "engine/plan/bill_amounts.h"
 #include "engine/plan/card_text.h"
 #include "engine/runtime/engine.h"
@@ -39,6 +40,29 @@ const json::object& stateArg(const json::object& a) {
   return state;
 }
 
+// The choices of the form's pickers, each {value, label}.
+json::object editorOptions(const json::value& doc) {
+  auto option = [](std::string_view value, std::string_view label) { return json::object{{"value", value}, {"label", label}}; };
+  json::array kinds, categories{option("", "Sem categoria")}, methods{option("", "Não informado")},
+      institutions{option("", "Nenhuma")}, services{option("none", "Nenhum")};
+  for (const json::value& k : expenseKinds()) kinds.push_back(option(json::getText(k, "key"), json::getText(k, "label")));
+  for (const json::value& c : json::getArray(doc, "categories"))
+    if (json::hasText(c, "id") && json::getText(c, "group") != "futuro")
+      categories.push_back(option(json::getText(c, "id"), json::getText(c, "name")));
+  for (const std::string& key : methodsByUse("bill"))
+    if (const json::object* m = paymentMethod(key)) methods.push_back(option(key, json::getText(*m, "label")));
+  for (const json::value& i : json::getArray(doc, "institutions"))
+    if (json::hasText(i, "id")) institutions.push_back(option(json::getText(i, "id"), json::getText(i, "name")));
+  for (const json::value& s : serviceCatalogue()) services.push_back(option(json::getText(s, "key"), json::getText(s, "name")));
+  for (const json::value& s : json::getArray(doc, "customServices"))
+    if (json::hasText(s, "key")) services.push_back(option(json::getText(s, "key"), json::getText(s, "name")));
+  return json::object{{"kinds", std::move(kinds)},
+                      {"categories", std::move(categories)},
+                      {"methods", std::move(methods)},
+                      {"institutions", std::move(institutions)},
+                      {"services", std::move(services)}};
+}
+
 json::value editorAnswer(Engine& e, json::object state, const std::optional<json::object>& action) {
   std::string id = json::getString(json::getObject(state, "bill"), "id");
   std::optional<json::value> stored = storedBill(e, id);
@@ -46,7 +70,7 @@ json::value editorAnswer(Engine& e, json::object state, const std::optional<json
   if (action) state = applyEditorAction(state, *action, ctx);
   ctx.linkedCard = CardForBill(e.store().data())(json::getObject(state, "bill")) != nullptr;
   json::object facts = editorFacts(state, ctx);
-  return json::object{{"state", std::move(state)}, {"facts", std::move(facts)}};
+  return json::object{{"state", std::move(state)}, {"facts", std::move(facts)}, {"options", editorOptions(e.store().data())}};
 }
 
 json::value toast(std::string text, std::string_view tone) {

@@ -46,10 +46,12 @@ void check(json::object& bill) {
   std::string_view recurrence = json::getText(view, "recurrence");
   if (recurrence != "monthly" && recurrence != "once") throw UserError("Escolha se a despesa se repete.", "recurrence");
   if (!isMonthText(json::getText(view, "start"))) throw UserError("Informe o mês.", "start");
-  if (json::hasText(view, "end") && !isMonthText(json::getText(view, "end")))
-    throw UserError("Informe um mês de fim válido.", "end");
-  if (json::hasText(view, "end") && json::getText(view, "end") < json::getText(view, "start"))
-    throw UserError("O fim não pode ser antes do início.", "end");
+  // A one-month bill ends where it starts; the stored end is rewritten on saving.
+  if (recurrence == "monthly" && json::hasText(view, "end")) {
+    if (!isMonthText(json::getText(view, "end"))) throw UserError("Informe um mês de fim válido.", "end");
+    if (json::getText(view, "end") < json::getText(view, "start"))
+      throw UserError("O fim não pode ser antes do início.", "end");
+  }
   if (const json::value* kind = json::field(view, "kind"); kind && !kind->is_null() && !isExpenseKind(json::getText(view, "kind")))
     throw UserError("Tipo de despesa desconhecido.", "kind");
   if (json::isTrue(view, "noDueDay")) {

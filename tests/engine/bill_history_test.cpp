@@ -244,7 +244,8 @@ TEST(BillEditor, LoyaltyTextCountsTheMonthsLeft) {
   json::value doc = json::object{{"categories", json::array()}};
   for (const auto& c : cases) {
     json::object b = bill(R"({"id":"b","name":"Net","amount":100,"recurrence":"monthly","start":"2025-06","dueDay":5})");
-    for (const auto& [k, v] : json::parse(c.bill).get_object()) b[k] = v;
+    json::value extra = json::parse(c.bill);
+    for (const auto& [k, v] : extra.get_object()) b[k] = v;
     EditorContext ctx{&doc, nullptr, false, "2026-03-10"};
     json::object f = editorFacts(openEditorState(json::value(b), true, "2026-03-10"), ctx);
     EXPECT_EQ(json::getString(f, "loyaltyText"), c.text);

@@ -76,9 +76,9 @@ TEST_F(Bills, ListsTotalsAndRowNotes) {
   EXPECT_EQ(json::getText(v, "endedTitle"), "Encerradas · 1");
   // Expected in March: active bills only (not the ended gym, not the course that starts in May).
   const json::value& fixed = json::getArray(v, "kinds")[0];
-  EXPECT_EQ(json::getNumber(fixed, "expected"), 80 + 1500 + 236.4 + 35.99 + 900);
+  EXPECT_EQ(json::getNumber(fixed, "expected"), 2752.39);  // water, rent, energy this month, streaming, IPVA
   EXPECT_EQ(json::getNumber(json::getArray(v, "kinds")[1], "expected"), 1200);
-  EXPECT_EQ(json::getNumber(v, "total"), 80 + 1500 + 236.4 + 35.99 + 900 + 1200);
+  EXPECT_EQ(json::getNumber(v, "total"), 3952.39);
   EXPECT_EQ(json::getText(*row(v, "monthly", "streaming"), "note"), "reajuste fevereiro de 2026");
   EXPECT_EQ(json::getText(*row(v, "monthly", "energia"), "note"), "só neste mês");
   EXPECT_EQ(json::getNumber(*row(v, "monthly", "energia"), "amount"), 236.4);

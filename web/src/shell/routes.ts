@@ -28,7 +28,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/mes", title: "Mês", load: () => import("../pages/month/month_page") },
   { path: "/busca", title: "Busca" },
   { path: "/renda", title: "Renda" },
-  { path: "/contas", title: "Despesas" },
+  { path: "/contas", title: "Despesas", load: () => import("../pages/bills/bills_page") },
   { path: "/parcelas", title: "Compras parceladas" },
   { path: "/lancamentos", title: "Lançamentos" },
   { path: "/cartoes", title: "Cartões" },
