@@ -30,6 +30,7 @@ void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.
 void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
 void registerRegistryOps(Registry& r);  // the registry page: view.registry, saveInstitution, setSharedLimit …
 void registerEditorOps(Registry& r);   // transaction editor, quick entry, transactions page
+void registerBillOps(Registry& r);     // billEditor, saveBill, the month value, view.bills, view.bill
 void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
 void registerImportOps(Registry& r);   // previewStatementImport, importStatement
 void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,

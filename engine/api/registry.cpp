@@ -57,6 +57,7 @@ const Registry& operations() {
     registerLockOps(r);
     registerRestoreOps(r);
     registerImportOps(r);
+    registerBillOps(r);
     return r;
   }();
   return registry;

@@ -4,5 +4,6 @@ import { Root } from "./shell/root";
 import "./styles/app.css";
 import "./styles/registry.css";
 import "./styles/plan_pages.css";
+import "./styles/bills.css";
 
 render(<Root />, document.getElementById("root")!);

@@ -28,7 +28,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/mes", title: "Mês", load: () => import("../pages/month/month_page") },
   { path: "/busca", title: "Busca" },
   { path: "/renda", title: "Renda", load: () => import("../pages/income/income_page") },
-  { path: "/contas", title: "Despesas" },
+  { path: "/contas", title: "Despesas", load: () => import("../pages/bills/bills_page") },
   { path: "/parcelas", title: "Compras parceladas" },
   { path: "/lancamentos", title: "Lançamentos", load: () => import("../pages/transactions/transactions_page") },
   { path: "/cartoes", title: "Cartões" },
