@@ -48,6 +48,9 @@ const Registry& operations() {
     registerActionOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
+    registerDataPageOps(r);
+    registerGithubCardOps(r);
+    registerSettingsPageOps(r);
     return r;
   }();
   return registry;

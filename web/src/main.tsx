@@ -2,5 +2,6 @@
 import { render } from "preact";
 import { Root } from "./shell/root";
 import "./styles/app.css";
+import "./styles/settings.css";
 
 render(<Root />, document.getElementById("root")!);
