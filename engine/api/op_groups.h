@@ -44,4 +44,9 @@ void registerRestoreOps(Registry& r);     // restoreBackupFile, restoreFromGithu
 void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
                                           // keepVersion, fingerprint …
 
+// The data page, its GitHub card and the settings page.
+void registerDataPageOps(Registry& r);      // exportBackup, importBackup, example data, erase, dataChecks
+void registerGithubCardOps(Registry& r);    // saveGithubForm, githubSendNow, githubDownloadNow …
+void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPreference, savePin, removePin
+
 }  // namespace lorva::api

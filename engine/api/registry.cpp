@@ -58,6 +58,9 @@ const Registry& operations() {
     registerRestoreOps(r);
     registerImportOps(r);
     registerBillOps(r);
+    registerDataPageOps(r);
+    registerGithubCardOps(r);
+    registerSettingsPageOps(r);
     return r;
   }();
   return registry;

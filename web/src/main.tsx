@@ -5,5 +5,6 @@ import "./styles/app.css";
 import "./styles/registry.css";
 import "./styles/plan_pages.css";
 import "./styles/bills.css";
+import "./styles/settings.css";
 
 render(<Root />, document.getElementById("root")!);
