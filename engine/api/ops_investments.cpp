@@ -51,7 +51,7 @@ std::string replaceInvestment(Engine& e, const json::object& before, size_t inde
       if (json::getText(v, "id") == id) v = after;
     return true;
   });
-  return e.component<UndoTokens>().add(UndoEntry{{{"investments", id, index, json::value(before)}}, {}, {}, 0});
+  return e.component<UndoTokens>().add(UndoEntry{{{"investments", id, index, json::value(before)}}, {}, {}, 0, {}});
 }
 
 json::value saveInvestment(Engine& e, const json::object& a) {

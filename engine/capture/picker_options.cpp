@@ -1,27 +1,14 @@
 #include "engine/capture/picker_options.h"
 
-#include <unicode/coll.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "engine/core/catalogue.h"
+#include "engine/core/collate.h"
 
 namespace lorva {
 namespace {
-
-icu::Collator* collator() {
-  thread_local std::unique_ptr<icu::Collator> c = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale("pt", "BR"), status));
-    if (U_FAILURE(status)) made.reset();
-    return made;
-  }();
-  return c.get();
-}
 
 std::string displayName(const json::value& inst) {
   std::string name(json::getText(inst, "name"));
@@ -32,15 +19,6 @@ std::string displayName(const json::value& inst) {
 }
 
 }  // namespace
-
-int comparePtBr(std::string_view a, std::string_view b) {
-  if (icu::Collator* c = collator()) {
-    UErrorCode status = U_ZERO_ERROR;
-    int r = c->compare(icu::UnicodeString::fromUTF8(a), icu::UnicodeString::fromUTF8(b), status);
-    if (U_SUCCESS(status)) return r;
-  }
-  return a.compare(b);
-}
 
 json::array categoryOptions(const json::value& doc, bool allowEmpty) {
   json::array out;

@@ -6,12 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/collate.h"
 #include "engine/core/json.h"
 
 namespace lorva {
-
-// pt-BR collation order of two texts (ICU): negative, 0 or positive.
-int comparePtBr(std::string_view a, std::string_view b);
 
 // [{value, label, group}]: "Sem categoria" first when `allowEmpty` (value ""), then the categories under
 // "Essenciais", "Lazer e desejos" and "Futuro", each group by name.
