@@ -26,15 +26,16 @@ void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, ac
 void registerAccountOps(Registry& r);       // view.account, accountSignUp, accountLogIn, accountRecover …
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
 void registerSyncEngineOps(Registry& r);
-void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument
-void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
-void registerRegistryOps(Registry& r);  // the registry page: view.registry, saveInstitution, setSharedLimit …
-void registerEditorOps(Registry& r);   // transaction editor, quick entry, transactions page
-void registerBillOps(Registry& r);     // billEditor, saveBill, the month value, view.bills, view.bill
-void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
-void registerImportOps(Registry& r);   // previewStatementImport, importStatement
-void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
-                                       // keepVersion, fingerprint …
+void registerViewOps(Registry& r);    // view.nav, view.home, view.month, view.calendar, exampleDocument
+void registerActionOps(Registry& r);  // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
+// The registry page: view.registry, view.institutionForm, saveInstitution, setSharedLimit, saveCategory …
+void registerRegistryOps(Registry& r);
+void registerEditorOps(Registry& r);      // transaction editor, quick entry, transactions page
+void registerBillOps(Registry& r);        // billEditor, saveBill, the month value, view.bills, view.bill
+void registerRestoreOps(Registry& r);     // restoreBackupFile, restoreFromGithub
+void registerImportOps(Registry& r);      // previewStatementImport, importStatement
+void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
+                                          // keepVersion, fingerprint …
 void registerViewOps(Registry& r);        // view.nav, view.home, view.month, view.calendar, exampleDocument
 void registerActionOps(Registry& r);      // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
 void registerIncomePageOps(Registry& r);  // view.income, the income form and month dialog, removeIncome

@@ -64,8 +64,8 @@ json::value setSharedLimit(Engine& e, const json::object& a) {
       for (const json::object* inst : g.items)
         if (json::getText(*inst, "kind") == "card") cards.emplace_back(json::getText(*inst, "id"));
   replaceMember(e, "institutions", applySharedLimit(institutions, cards, on));
-  return json::object{{"toast", toast(on ? "Os cartões agora dividem o mesmo limite."
-                                         : "Cada cartão voltou a ter o próprio limite.")}};
+  return json::object{
+      {"toast", toast(on ? "Os cartões agora dividem o mesmo limite." : "Cada cartão voltou a ter o próprio limite.")}};
 }
 
 json::value saveCategory(Engine& e, const json::object& a) {
@@ -95,21 +95,25 @@ json::value removeRegistryItem(Engine& e, const json::object& a) {
   if (!record) throw UserError("Registro não encontrado.", "id");
   if (!optBool(a, "confirmed", false)) {
     bool inUse = recordInUse(e.store().data(), collection, id);
-    std::string text = inUse ? std::string("Está em uso em contas, compras, lançamentos, rendas, dívidas ou investimentos, "
-                                           "que ficarão sem ") +
+    std::string text = inUse ? std::string(
+                                   "Está em uso em contas, compras, lançamentos, rendas, dívidas ou investimentos, "
+                                   "que ficarão sem ") +
                                    (collection == "categories" ? "categoria." : "banco.")
                              : "Você ainda pode desfazer logo em seguida.";
     if (collection == "institutions" && json::hasText(*record, "externalId"))
-      text += " Ele vem do Open Finance e volta na próxima sincronização enquanto a conexão existir; para tirar de vez, "
-              "remova a conexão na tela de Open Finance.";
-    return json::object{{"changed", false},
-                        {"inUse", inUse},
-                        {"confirm", json::object{{"title", "Excluir \"" + std::string(json::getText(*record, "name")) + "\"?"},
-                                                 {"text", text},
-                                                 {"confirmLabel", "Excluir"},
-                                                 {"danger", true}}}};
+      text +=
+          " Ele vem do Open Finance e volta na próxima sincronização enquanto a conexão existir; para tirar de vez, "
+          "remova a conexão na tela de Open Finance.";
+    return json::object{
+        {"changed", false},
+        {"inUse", inUse},
+        {"confirm", json::object{{"title", "Excluir \"" + std::string(json::getText(*record, "name")) + "\"?"},
+                                 {"text", text},
+                                 {"confirmLabel", "Excluir"},
+                                 {"danger", true}}}};
   }
-  json::value removed = operations().find("removeWithUndo")->run(e, json::object{{"collection", collection}, {"id", id}});
+  json::value removed =
+      operations().find("removeWithUndo")->run(e, json::object{{"collection", collection}, {"id", id}});
   removed.as_object()["changed"] = true;
   return removed;
 }

@@ -1,6 +1,7 @@
 #include "engine/capture/registry_edit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/capture/registry_rules.h"
@@ -67,8 +68,9 @@ int dayOf(const json::value& v, std::string_view field) {
 bool isPngDataAddress(std::string_view logo) {
   static constexpr std::string_view kHead = "data:image/png;base64,";
   if (!logo.starts_with(kHead) || logo.size() == kHead.size() || logo.size() > kMaxLogoChars) return false;
-  return std::all_of(logo.begin() + kHead.size(), logo.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '='; });
+  return std::all_of(logo.begin() + kHead.size(), logo.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+  });
 }
 
 json::object* findById(json::array& list, std::string_view id) {
@@ -137,8 +139,7 @@ InstitutionEdit readInstitutionEdit(const json::object& args) {
 }
 
 InstitutionsAfter applyInstitutionEdit(const json::array& institutions, const InstitutionEdit& edit,
-                                       std::string_view today, const json::array& seenToday,
-                                       const std::string& newId) {
+                                       std::string_view today, const json::array& seenToday, const std::string& newId) {
   InstitutionsAfter out{institutions, std::string(json::getText(edit.fields, "id")), false};
   json::array& list = out.institutions;
   json::object* record = nullptr;
@@ -190,7 +191,8 @@ InstitutionsAfter applyInstitutionEdit(const json::array& institutions, const In
       (*record)["manualBalanceAt"] = today;
       (*record)["manualBalanceSeen"] = seenToday;
     } else {
-      for (std::string_view key : {"manualBalance", "manualBalanceAt", "manualBalanceSeen"}) json::removeMember(*record, key);
+      for (std::string_view key : {"manualBalance", "manualBalanceAt", "manualBalanceSeen"})
+        json::removeMember(*record, key);
     }
   }
   return out;
@@ -255,11 +257,10 @@ json::object readCustomService(const json::object& service) {
   std::string colour = colourOf(service);
   if (colour.empty()) throw UserError("Cor inválida: use o formato #RRGGBB.", "color");
   std::string path = textOf(service, "path", "Desenho do logo inválido.");
-  bool drawable = !path.empty() && path.size() <= kMaxPathChars &&
-                  std::all_of(path.begin(), path.end(), [](char c) {
-                    return std::isdigit(static_cast<unsigned char>(c)) ||
-                           std::string_view("MmZzLlHhVvCcSsQqTtAaEe.,+- \n\t").find(c) != std::string_view::npos;
-                  });
+  bool drawable = !path.empty() && path.size() <= kMaxPathChars && std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) ||
+           std::string_view("MmZzLlHhVvCcSsQqTtAaEe.,+- \n\t").find(c) != std::string_view::npos;
+  });
   if (!drawable) throw UserError("Desenho do logo inválido.", "path");
   return {{"key", key}, {"name", name}, {"color", colour}, {"path", path}};
 }

@@ -39,8 +39,7 @@ struct InstitutionsAfter {
 // closing day 1 and due day 10 when missing. A typed balance is stored with `manualBalanceAt` = today
 // and `manualBalanceSeen` = `seenToday`. Throws UserError for an unknown id or partner.
 InstitutionsAfter applyInstitutionEdit(const json::array& institutions, const InstitutionEdit& edit,
-                                       std::string_view today, const json::array& seenToday,
-                                       const std::string& newId);
+                                       std::string_view today, const json::array& seenToday, const std::string& newId);
 
 // The list after switching the shared limit of these cards (in the group's order): on, all take the
 // group text of the first card that has one (else "lg-" + the first card's id); off, all get "".

@@ -24,8 +24,8 @@ bool isInstitutionKind(std::string_view kind);
 std::string withoutCardPart(std::string_view name);
 
 struct InstitutionGroup {
-  std::string key;    // the brand key, or "generic:" + the folded name without its card part
-  std::string title;  // the catalogue name, or the name without its card part
+  std::string key;                         // the brand key, or "generic:" + the folded name without its card part
+  std::string title;                       // the catalogue name, or the name without its card part
   std::vector<const json::object*> items;  // by kind order, then name (pt-BR)
   const json::object* leading = nullptr;   // the first bank account, else the first item
 };

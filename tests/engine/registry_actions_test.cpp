@@ -22,7 +22,9 @@ class RegistryActions : public testing::EngineFixture {
       if (json::getText(v, "id") == id) return v.get_object();
     throw std::runtime_error("no record " + std::string(id));
   }
-  std::string group(std::string_view id) { return std::string(json::getText(record("institutions", id), "limitGroup")); }
+  std::string group(std::string_view id) {
+    return std::string(json::getText(record("institutions", id), "limitGroup"));
+  }
   // Every card's group, "id=group" joined by spaces, in list order.
   std::string groups() {
     std::string out;
@@ -48,15 +50,20 @@ TEST_F(RegistryActions, PartnerCardsShareOneGroup) {
     const char* args;
     const char* groups;
   } rows[] = {
-      {"a joins b's group", R"({"institution":{"id":"a","name":"Nubank","kind":"card","brand":"nubank"},"partner":"b"})",
+      {"a joins b's group",
+       R"({"institution":{"id":"a","name":"Nubank","kind":"card","brand":"nubank"},"partner":"b"})",
        "a=lg-x b=lg-x c=lg-x d=lg-d e=lg-d f=lg-x"},
-      {"d leaves: e is left alone", R"({"institution":{"id":"d","name":"Itaú","kind":"card","brand":"itau"},"partner":""})",
+      {"d leaves: e is left alone",
+       R"({"institution":{"id":"d","name":"Itaú","kind":"card","brand":"itau"},"partner":""})",
        "a= b=lg-x c=lg-x d= e= f=lg-x"},
-      {"d moves to a, which has no group", R"({"institution":{"id":"d","name":"Itaú","kind":"card","brand":"itau"},"partner":"a"})",
+      {"d moves to a, which has no group",
+       R"({"institution":{"id":"d","name":"Itaú","kind":"card","brand":"itau"},"partner":"a"})",
        "a=lg-a b=lg-x c=lg-x d=lg-a e= f=lg-x"},
-      {"b leaves a group of three", R"({"institution":{"id":"b","name":"Nubank Virtual","kind":"card","brand":"nubank"},"partner":""})",
+      {"b leaves a group of three",
+       R"({"institution":{"id":"b","name":"Nubank Virtual","kind":"card","brand":"nubank"},"partner":""})",
        "a= b= c=lg-x d=lg-d e=lg-d f=lg-x"},
-      {"no partner given: groups stay", R"({"institution":{"id":"b","name":"Nubank Virtual","kind":"card","brand":"nubank"}})",
+      {"no partner given: groups stay",
+       R"({"institution":{"id":"b","name":"Nubank Virtual","kind":"card","brand":"nubank"}})",
        "a= b=lg-x c=lg-x d=lg-d e=lg-d f=lg-x"},
       {"e becomes an account", R"({"institution":{"id":"e","name":"Itaú Black","kind":"bank","brand":"itau"}})",
        "a= b=lg-x c=lg-x d= f=lg-x"},
@@ -98,7 +105,8 @@ TEST_F(RegistryActions, TypedBalanceIsSignedDatedAndKnowsTodaysMovements) {
             {"id":"t1","type":"expense","amount":30,"date":"2026-03-10","institutionId":"acc","description":"Pix"},
             {"id":"t2","type":"expense","amount":20,"date":"2026-03-09","institutionId":"acc","description":"Pão"},
             {"id":"t3","type":"expense","amount":10,"date":"2026-03-10","institutionId":"other","description":"x"}]})");
-  call("saveInstitution", R"({"institution":{"id":"acc","name":"Conta","kind":"bank","brand":"bb"},"balance":-1234.5})");
+  call("saveInstitution",
+       R"({"institution":{"id":"acc","name":"Conta","kind":"bank","brand":"bb"},"balance":-1234.5})");
   const json::object& acc = record("institutions", "acc");
   EXPECT_EQ(json::getNumber(acc, "manualBalance"), -1234.5);
   EXPECT_EQ(json::getText(acc, "manualBalanceAt"), "2026-03-10");
@@ -125,7 +133,8 @@ TEST_F(RegistryActions, BadInputChangesNothing) {
       {R"({"institution":{"name":"X","kind":"card","dueDay":"dez"}})", "Informe um dia entre 1 e 31."},
       {R"({"institution":{"name":"X","kind":"card"},"partner":"zz"})", "Cartão não encontrado."},
       {R"({"institution":{"id":"a","name":"X","kind":"card"},"partner":"a"})", "Cartão não encontrado."},
-      {R"({"institution":{"name":"X","logo":"data:text/html;base64,PHNjcmlwdD4="}})", "Logo inválida: envie uma imagem."},
+      {R"({"institution":{"name":"X","logo":"data:text/html;base64,PHNjcmlwdD4="}})",
+       "Logo inválida: envie uma imagem."},
       {R"({"institution":{"name":"X","kind":"wallet"},"balance":"muito"})", "Saldo inválido."},
       {R"({"institution":{"id":"nope","name":"X"}})", "Cadastro não encontrado."},
       {R"({"institution":{"name":"X","icon":"<svg>"}})", "Ícone inválido."},
@@ -164,7 +173,8 @@ TEST_F(RegistryActions, CategoriesAreSavedWithDefaults) {
   json::value created = call("saveCategory", R"({"category":{"name":" Pets "}})");
   EXPECT_EQ(created.at("toast").at("text").as_string(), "Categoria \"Pets\" criada.");
   const json::object& pets = record("categories", created.at("id").as_string());
-  EXPECT_EQ(json::stringify(json::object{{"icon", pets.at("icon")}, {"color", pets.at("color")}, {"group", pets.at("group")}}),
+  EXPECT_EQ(json::stringify(
+                json::object{{"icon", pets.at("icon")}, {"color", pets.at("color")}, {"group", pets.at("group")}}),
             R"({"icon":"star","color":"#5f8aa0","group":"essenciais"})");
   json::value updated = call("saveCategory", R"({"category":{"id":"c-lazer","name":"Diversão","group":"futuro"}})");
   EXPECT_EQ(updated.at("toast").at("text").as_string(), "Categoria atualizada.");
@@ -176,10 +186,13 @@ TEST_F(RegistryActions, CategoriesAreSavedWithDefaults) {
 
 TEST_F(RegistryActions, ServiceLogosMatchAsWholePhrases) {
   use("{}");
-  call("saveCustomService", R"({"service":{"key":"si:cplusplus","name":"C++ Clube","color":"#00599C","path":"M0 0h24v24H0z"}})");
-  call("saveCustomService", R"({"service":{"key":"si:padoca","name":"Padoca Real","color":"#aa0000","path":"M1 1L2 2z"}})");
+  call("saveCustomService",
+       R"({"service":{"key":"si:cplusplus","name":"C++ Clube","color":"#00599C","path":"M0 0h24v24H0z"}})");
+  call("saveCustomService",
+       R"({"service":{"key":"si:padoca","name":"Padoca Real","color":"#aa0000","path":"M1 1L2 2z"}})");
   // Saving the same key again replaces it.
-  call("saveCustomService", R"({"service":{"key":"si:padoca","name":"Padoca Real","color":"#bb0000","path":"M1 1L2 2z"}})");
+  call("saveCustomService",
+       R"({"service":{"key":"si:padoca","name":"Padoca Real","color":"#bb0000","path":"M1 1L2 2z"}})");
   EXPECT_EQ(json::getArray(doc(), "customServices").size(), 2u);
   struct Row {
     const char* line;
@@ -219,10 +232,13 @@ TEST_F(RegistryActions, DeletionAsksFirstAndCanBeUndone) {
     const char* text;
   } rows[] = {
       {R"({"collection":"institutions","id":"used"})", "Excluir \"Conta BB\"?",
-       "Está em uso em contas, compras, lançamentos, rendas, dívidas ou investimentos, que ficarão sem banco. Ele vem do "
-       "Open Finance e volta na próxima sincronização enquanto a conexão existir; para tirar de vez, remova a conexão na "
+       "Está em uso em contas, compras, lançamentos, rendas, dívidas ou investimentos, que ficarão sem banco. Ele vem "
+       "do "
+       "Open Finance e volta na próxima sincronização enquanto a conexão existir; para tirar de vez, remova a conexão "
+       "na "
        "tela de Open Finance."},
-      {R"({"collection":"institutions","id":"free"})", "Excluir \"Carteira\"?", "Você ainda pode desfazer logo em seguida."},
+      {R"({"collection":"institutions","id":"free"})", "Excluir \"Carteira\"?",
+       "Você ainda pode desfazer logo em seguida."},
       {R"({"collection":"categories","id":"c-x"})", "Excluir \"Casa\"?",
        "Está em uso em contas, compras, lançamentos, rendas, dívidas ou investimentos, que ficarão sem categoria."},
   };
@@ -240,7 +256,8 @@ TEST_F(RegistryActions, DeletionAsksFirstAndCanBeUndone) {
   // The income still names the account: references are not rewritten.
   EXPECT_EQ(json::getText(json::getArray(doc(), "incomes")[0], "institutionId"), "used");
   call("undo", json::stringify(json::object{{"token", removed.at("undo")}}));
-  EXPECT_EQ(json::stringify(json::getArray(doc(), "institutions")), json::stringify(json::getArray(json::parse(before), "institutions")));
+  EXPECT_EQ(json::stringify(json::getArray(doc(), "institutions")),
+            json::stringify(json::getArray(json::parse(before), "institutions")));
   EXPECT_THROW(call("removeRegistryItem", R"({"collection":"bills","id":"b"})"), UserError);
   EXPECT_THROW(call("removeRegistryItem", R"({"collection":"institutions","id":"gone"})"), UserError);
 }

@@ -80,7 +80,8 @@ TEST_F(RegistryView, GroupsItemsAndDetails) {
   EXPECT_TRUE(groups[1].at("negative").as_bool());
   EXPECT_TRUE(groups[3].at("connected").as_bool());
   // The group's mark is its bank account's; the switch names both cards and is on.
-  EXPECT_EQ(json::stringify(groups[4].at("mark")), R"({"kind":"bank","short":"Nu","color":"#820AD1","text":"#ffffff"})");
+  EXPECT_EQ(json::stringify(groups[4].at("mark")),
+            R"({"kind":"bank","short":"Nu","color":"#820AD1","text":"#ffffff"})");
   EXPECT_EQ(json::stringify(groups[4].at("sharedLimit")),
             R"({"text":"Os 2 cartões dividem o mesmo limite","on":true,"cards":["nuc","nuv"]})");
   EXPECT_EQ(json::stringify(groups[5].at("mark")), R"({"kind":"icon","icon":"home","color":"#a8743f"})");
@@ -102,7 +103,8 @@ TEST_F(RegistryView, EmptyHouseholdAndCategoriesByGroup) {
     seen += ";";
   }
   // A category without a known group counts as essential.
-  EXPECT_EQ(seen, "Essenciais (necessidades): Casa Sem grupo;Lazer e desejos: Cinema;Poupança e investimentos: Tesouro;");
+  EXPECT_EQ(seen,
+            "Essenciais (necessidades): Casa Sem grupo;Lazer e desejos: Cinema;Poupança e investimentos: Tesouro;");
 }
 
 TEST(RegistryRules, ItemLines) {
@@ -151,7 +153,8 @@ TEST_F(RegistryView, InstitutionFormOpensWithPartnersAndBalance) {
   EXPECT_TRUE(account.at("cardNote").is_null());
   json::value fresh = call("view.institutionForm");
   EXPECT_EQ(fresh.at("title").as_string(), "Nova conta, cartão ou destino");
-  EXPECT_EQ(json::stringify(fresh.at("record")), R"({"id":"","name":"","kind":"bank","brand":"nubank","color":"#820AD1"})");
+  EXPECT_EQ(json::stringify(fresh.at("record")),
+            R"({"id":"","name":"","kind":"bank","brand":"nubank","color":"#820AD1"})");
   EXPECT_THROW(call("view.institutionForm", R"({"id":"zz"})"), UserError);
 }
 

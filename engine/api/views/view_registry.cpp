@@ -34,7 +34,8 @@ json::object institutionMark(const json::object& inst) {
 
 // " · informado hoje" and the like, after a typed balance.
 std::string balanceAge(const AccountBalance& b, std::string_view today) {
-  if (b.source != "manual" || !isDateText(b.at.substr(0, 10))) return b.source == "openfinance" ? " · do Open Finance" : "";
+  if (b.source != "manual" || !isDateText(b.at.substr(0, 10)))
+    return b.source == "openfinance" ? " · do Open Finance" : "";
   int days = daysBetween(b.at.substr(0, 10), today);
   if (days <= 0) return " · informado hoje";
   if (days == 1) return " · informado ontem";
@@ -108,7 +109,9 @@ json::value sharedLimitSwitch(const std::vector<const json::object*>& items) {
 
 json::array categoryGroups(const json::array& categories) {
   static constexpr std::pair<std::string_view, std::string_view> kGroups[] = {
-      {"essenciais", "Essenciais (necessidades)"}, {"lazer", "Lazer e desejos"}, {"futuro", "Poupança e investimentos"}};
+      {"essenciais", "Essenciais (necessidades)"},
+      {"lazer", "Lazer e desejos"},
+      {"futuro", "Poupança e investimentos"}};
   json::array out;
   for (const auto& [key, title] : kGroups) {
     json::array items;
@@ -153,16 +156,16 @@ json::value registryView(MonthPlan& plan) {
     }
     count += g.items.size();
     balance = roundCents(balance);
-    groups.push_back(json::object{
-        {"key", g.key},
-        {"title", g.title},
-        {"mark", institutionMark(*g.leading)},
-        {"countText", std::to_string(g.items.size()) + (g.items.size() == 1 ? " item" : " itens")},
-        {"connected", connected},
-        {"balance", anyBalance ? json::value(balance) : json::value(nullptr)},
-        {"negative", anyBalance && balance < 0},
-        {"sharedLimit", sharedLimitSwitch(g.items)},
-        {"items", std::move(items)}});
+    groups.push_back(
+        json::object{{"key", g.key},
+                     {"title", g.title},
+                     {"mark", institutionMark(*g.leading)},
+                     {"countText", std::to_string(g.items.size()) + (g.items.size() == 1 ? " item" : " itens")},
+                     {"connected", connected},
+                     {"balance", anyBalance ? json::value(balance) : json::value(nullptr)},
+                     {"negative", anyBalance && balance < 0},
+                     {"sharedLimit", sharedLimitSwitch(g.items)},
+                     {"items", std::move(items)}});
   }
   return json::object{
       {"title", "Contas, cartões e categorias"},
@@ -181,7 +184,11 @@ json::value institutionFormView(MonthPlan& plan, std::string_view id) {
   const json::array& institutions = json::getArray(doc, "institutions");
   json::object record;
   if (id.empty()) {
-    record = {{"id", ""}, {"name", ""}, {"kind", "bank"}, {"brand", "nubank"}, {"color", json::getText(bankOf("nubank"), "color")}};
+    record = {{"id", ""},
+              {"name", ""},
+              {"kind", "bank"},
+              {"brand", "nubank"},
+              {"color", json::getText(bankOf("nubank"), "color")}};
   } else {
     auto at = std::find_if(institutions.begin(), institutions.end(),
                            [&](const json::value& v) { return v.is_object() && json::getText(v, "id") == id; });
@@ -202,7 +209,10 @@ json::value institutionFormView(MonthPlan& plan, std::string_view id) {
     if (b) balance["current"] = b->value;
     if (fresh && b) {
       balance["fresh"] = true;
-      balance["freshText"] = Segments().money(b->value).text(" · do Open Finance, atualizado em " + formatDate(b->at.substr(0, 10))).take();
+      balance["freshText"] = Segments()
+                                 .money(b->value)
+                                 .text(" · do Open Finance, atualizado em " + formatDate(b->at.substr(0, 10)))
+                                 .take();
     } else if (connected && json::hasText(record, "balanceAt")) {
       std::string at(json::getText(record, "balanceAt").substr(0, 10));
       if (isDateText(at))
