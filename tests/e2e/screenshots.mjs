@@ -21,6 +21,10 @@ const PAGES = [
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
   ["registry", "/cadastros"],
+  ["transactions", "/lancamentos"],
+  // [name, route, dialog to wait for, key that opens it]
+  ["editor", "/lancamentos?novo=gasto", "[role=dialog]"],
+  ["quick-entry", "/lancamentos", "[role=dialog]", "n"],
 ];
 
 function call(dir, op, args = {}) {
@@ -59,15 +63,21 @@ async function shoot(browser, theme, fresh, shots) {
       const page = await context.newPage();
       await page.goto(address);
       await page.waitForSelector("#boot", { state: "detached" });
-      for (const [name, route] of shots) {
+      for (const [name, route, dialog, key] of shots) {
         await page.evaluate((r) => (location.hash = "#" + r), route);
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
+        if (key) await page.locator("body").press(key);
+        if (dialog) await page.waitForSelector(dialog);
         await page.evaluate(() => document.fonts.ready);
         const file = join(out, `${name}-${size}-${theme}`);
         await page.screenshot({ path: file + ".png" });
         if (size === "phone" && (await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 40))) {
           await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
           await page.screenshot({ path: file + "-end.png" });
+        }
+        if (dialog) {
+          await page.keyboard.press("Escape");
+          await page.waitForSelector(dialog, { state: "detached" });
         }
       }
       await context.close();

@@ -101,7 +101,10 @@ export default function TransactionsPage({ params }: PageProps) {
   if (error && !view) return <section class="page" data-route="/lancamentos"><p class="banner warn">{error}</p></section>;
   if (!view) return <section class="page loading" data-route="/lancamentos" aria-busy="true" />;
 
-  const chips = wide ? WIDE_CHIPS : PHONE_CHIPS;
+  // A chip of the other layout (from the address, or a resize) stays shown while it filters.
+  const base: readonly (readonly [string, string])[] = wide ? WIDE_CHIPS : PHONE_CHIPS;
+  const foreign = [...PHONE_CHIPS, ...WIDE_CHIPS].find(([v]) => v === f.chip && !base.some(([b]) => b === v));
+  const chips = foreign ? [...base, foreign] : base;
   const chipValue = chips.some(([v]) => v === f.chip) ? f.chip : "todos";
   const extraActive = filters.activeOf(["category", "institution", "method"]);
   const labels = [
@@ -248,10 +251,7 @@ function DetailSheet({ id, onClose }: { id: string; onClose: () => void }) {
           <button
             type="button"
             class="btn primary"
-            onClick={() => {
-              onClose();
-              openTransactionEditor({ id });
-            }}
+            onClick={() => openTransactionEditor({ id })}
           >
             Editar
           </button>
