@@ -36,11 +36,17 @@ bool sameAmount(const json::value& tx, double amount) {
   return std::fabs(json::getNumber(tx, "amount") - amount) < kSameAmount;
 }
 
+// Only transactions on the statement's days can be exact duplicates: the rest of a long history is
+// never indexed.
 void markExactDuplicates(std::vector<ReviewRow>& review, const json::array& txs, std::vector<bool>& matched) {
+  std::unordered_set<std::string_view> days;
+  for (const ReviewRow& r : review) days.insert(r.row.date);
   std::unordered_map<std::string, std::vector<size_t>> byKey;
-  for (size_t i = 0; i < txs.size(); ++i)
-    byKey[exactKey(json::getText(txs[i], "type"), json::getText(txs[i], "description"), json::getText(txs[i], "date"))]
-        .push_back(i);
+  for (size_t i = 0; i < txs.size(); ++i) {
+    std::string_view date = json::getText(txs[i], "date");
+    if (days.count(date))
+      byKey[exactKey(json::getText(txs[i], "type"), json::getText(txs[i], "description"), date)].push_back(i);
+  }
   for (ReviewRow& r : review) {
     auto it = byKey.find(exactKey(r.row.type, r.row.description, r.row.date));
     if (it == byKey.end()) continue;
@@ -55,11 +61,20 @@ void markExactDuplicates(std::vector<ReviewRow>& review, const json::array& txs,
 
 void markBankDuplicates(std::vector<ReviewRow>& review, const json::array& txs, std::vector<bool>& matched,
                         std::string_view institutionId) {
-  std::unordered_map<std::string, std::vector<size_t>> byDate;
-  for (size_t i = 0; i < txs.size(); ++i)
-    if (!matched[i] && json::hasText(txs[i], "externalId") &&
-        (institutionId.empty() || json::getText(txs[i], "institutionId") == institutionId))
-      byDate[std::string(json::getText(txs[i], "date"))].push_back(i);
+  std::unordered_set<std::string_view> rowDays;
+  std::vector<std::string> near;  // a day away at most; reserved whole, so views into it stay valid
+  near.reserve(3 * review.size());
+  std::unordered_set<std::string_view> days;
+  for (const ReviewRow& r : review)
+    if (!r.duplicate && rowDays.insert(r.row.date).second)
+      for (int shift = -1; shift <= 1; ++shift) days.insert(near.emplace_back(addDays(r.row.date, shift)));
+  std::unordered_map<std::string_view, std::vector<size_t>> byDate;
+  for (size_t i = 0; i < txs.size(); ++i) {
+    if (matched[i] || !json::hasText(txs[i], "externalId")) continue;
+    std::string_view date = json::getText(txs[i], "date");
+    if (days.count(date) && (institutionId.empty() || json::getText(txs[i], "institutionId") == institutionId))
+      byDate[date].push_back(i);
+  }
   if (byDate.empty()) return;
   struct Pair {
     double rank;
@@ -70,7 +85,8 @@ void markBankDuplicates(std::vector<ReviewRow>& review, const json::array& txs, 
     const StatementRow& row = review[r].row;
     if (review[r].duplicate) continue;
     for (int shift = -1; shift <= 1; ++shift) {
-      auto it = byDate.find(addDays(row.date, shift));
+      std::string day = addDays(row.date, shift);
+      auto it = byDate.find(day);
       if (it == byDate.end()) continue;
       for (size_t i : it->second)
         if (json::getText(txs[i], "type") == row.type && sameAmount(txs[i], row.amount))
@@ -102,25 +118,41 @@ void proposeCategories(std::vector<ReviewRow>& review, const json::value& docume
   const json::array& categories = json::getArray(document, "categories");
   std::unordered_set<std::string_view> live;
   for (const json::value& c : categories) live.insert(json::getText(c, "id"));
+  std::vector<std::string> rowFolded(review.size());
   std::unordered_map<std::string, std::string> wanted;  // folded description → proposal
-  for (const ReviewRow& r : review)
-    if (r.row.type == "expense") wanted.emplace(foldText(r.row.description), std::string());
+  std::unordered_set<size_t> lengths;                   // of the folded descriptions
+  for (size_t i = 0; i < review.size(); ++i)
+    if (review[i].row.type == "expense") {
+      rowFolded[i] = foldText(review[i].row.description);
+      wanted.emplace(rowFolded[i], std::string());
+      lengths.insert(rowFolded[i].size());
+    }
   if (wanted.empty()) return;
-  std::unordered_set<std::string> found;
+  size_t found = 0;
+  std::string folded;  // reused: most descriptions are ASCII and fold without allocating
   for (const json::value& tx : json::getArray(document, "transactions")) {
-    if (found.size() == wanted.size()) break;
+    if (found == wanted.size()) break;
     if (json::getText(tx, "type") != "expense") continue;
+    std::string_view description = json::getText(tx, "description");
+    if (std::all_of(description.begin(), description.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      if (!lengths.count(description.size())) continue;  // ASCII folds to the same length
+      folded.assign(description);
+      for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    } else {
+      folded = foldText(description);
+    }
+    auto it = wanted.find(folded);
+    if (it == wanted.end() || !it->second.empty()) continue;
     std::string_view category = json::getText(tx, "categoryId");
     if (category.empty() || !live.count(category)) continue;
-    auto it = wanted.find(foldText(json::getText(tx, "description")));
-    if (it == wanted.end() || found.count(it->first)) continue;
     it->second = category;
-    found.insert(it->first);
+    ++found;
   }
-  for (auto& [folded, category] : wanted)
-    if (category.empty()) category = categoryByRule(folded, categories).value_or("");
-  for (ReviewRow& r : review)
-    if (r.row.type == "expense") r.categoryId = wanted[foldText(r.row.description)];
+  for (auto& [text, category] : wanted)
+    if (category.empty()) category = categoryByRule(text, categories).value_or("");
+  for (size_t i = 0; i < review.size(); ++i)
+    if (review[i].row.type == "expense") review[i].categoryId = wanted[rowFolded[i]];
 }
 
 std::string counted(int n, std::string_view one, std::string_view many) {
