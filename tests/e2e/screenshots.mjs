@@ -20,6 +20,9 @@ const PAGES = [
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  ["income", "/renda"],
+  ["budget", "/orcamento"],
+  ["goals", "/metas"],
 ];
 
 function call(dir, op, args = {}) {
