@@ -25,6 +25,9 @@ const PAGES = [
   // [name, route, dialog to wait for, key that opens it]
   ["editor", "/lancamentos?novo=gasto", "[role=dialog]"],
   ["quick-entry", "/lancamentos", "[role=dialog]", "n"],
+  ["income", "/renda"],
+  ["budget", "/orcamento"],
+  ["goals", "/metas"],
 ];
 
 function call(dir, op, args = {}) {

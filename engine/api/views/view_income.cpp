@@ -30,8 +30,6 @@ std::string accountName(const json::value& doc, std::string_view institutionId) 
   return "";
 }
 
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 // "seg 05/03".
 std::string shortDate(std::string_view date) { return weekdayShort(date) + " " + ddmm(date); }
 
@@ -157,10 +155,9 @@ json::value thirteenthLine(const json::value& document, const json::value& incom
       .text(" bruto (" + json::numberToString(json::getNumber(*schedule, "shares")) + "/12 do salário)");
   bool estimated = false;
   for (const json::value& part : json::getArray(*schedule, "parts")) {
-    int month = static_cast<int>(json::getNumber(part, "month")), day = static_cast<int>(json::getNumber(part, "day"));
     s.text(" · " + json::numberToString(json::getNumber(part, "part")) + "ª parcela ")
         .money(partValue(document, income, year, part))
-        .text(" até " + twoDigits(day) + "/" + twoDigits(month));
+        .text(" até " + ddmm(json::getText(part, "date")));
     if (!json::getArray(part, "deductions").empty()) estimated = true;
   }
   if (estimated) s.text(" (descontos estimados)");

@@ -1,5 +1,6 @@
-// "Mudar a divisão": the presets (the current one highlighted; choosing one applies it with undo) and
-// one whole percentage per group, saved as it is typed. The engine says when the three do not add to 100.
+// "Mudar a divisão": the presets (the current one highlighted; choosing one applies it, with undo, and
+// closes the dialog) and one whole percentage per group, saved as it is typed. The engine says when the
+// three do not add up to 100.
 import { call } from "../../bridge/bridge";
 import { Dialog } from "../../ui/dialog";
 import { NumberInput } from "../../ui/number_input";
@@ -20,6 +21,10 @@ const GROUPS = [
 export function SplitDialog({ view, onClose }: { view: SplitView; onClose: () => void }) {
   const setGroup = (key: string, value: number) =>
     void call("setBudgetSplit", { [key]: value }).catch((e: Error) => toast(e.message, "error"));
+  // The dialog closes on a preset so that the toast's "Desfazer" can be reached.
+  const applyPreset = async (preset: string) => {
+    if (await runAction("setBudgetSplit", { preset })) onClose();
+  };
   return (
     <Dialog
       open
@@ -35,7 +40,7 @@ export function SplitDialog({ view, onClose }: { view: SplitView; onClose: () =>
     >
       <div class="preset-chips" role="group" aria-label="Divisões prontas">
         {view.presets.map((p) => (
-          <button key={p.name} type="button" class={"chip" + (p.current ? " on" : "")} aria-pressed={p.current} onClick={() => void runAction("setBudgetSplit", { preset: p.name })}>
+          <button key={p.name} type="button" class={"chip" + (p.current ? " on" : "")} aria-pressed={p.current} onClick={() => void applyPreset(p.name)}>
             {p.name}
           </button>
         ))}

@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import { ChevronLeft, Plus } from "lucide-preact";
 import { call } from "../../bridge/bridge";
 import { useView } from "../../ui/data";
-import { BigMoney, Segments, useMoney } from "../../ui/money";
+import { Segments, useMoney } from "../../ui/money";
 import { Card, ProgressBar } from "../../ui/controls";
 import { Mark, iconFor } from "../../ui/mark";
 import { NumberInput } from "../../ui/number_input";
@@ -112,7 +112,9 @@ export default function GoalsPage(_: PageProps) {
         </a>
         <h1 class="page-title">Metas e investimentos</h1>
         <p class="band-label">Guardado nas metas</p>
-        <BigMoney value={view.saved} />
+        <p class="big-money goals-saved">
+          <small>R$</small> {money.bare(view.saved)}
+        </p>
         <p class="band-line">
           <Segments parts={view.summary} />
         </p>

@@ -47,13 +47,19 @@ export function IncomeForm({ record, month, types, presets, accounts, onClose }:
   }, [JSON.stringify(draft), month]);
 
   const set = (patch: Partial<IncomeRecord>) => setDraft((d) => ({ ...d, ...patch }));
-  const setGross = async (gross: number) => {
-    set({ gross });
+  // The gross the deductions were last matched to: an INSS at its table value follows the new gross once
+  // the field is left (or before saving), not at every digit typed.
+  const grossBase = useRef(record.gross);
+  const followGross = async (current: IncomeRecord): Promise<IncomeRecord> => {
+    if (current.gross === grossBase.current) return current;
     try {
-      const next = await call<IncomeRecord>("incomeWithGross", { income: draft, gross });
-      setDraft((d) => (d.gross === gross ? { ...d, deductions: next.deductions } : d));
+      const next = await call<IncomeRecord>("incomeWithGross", { income: { ...current, gross: grossBase.current }, gross: current.gross });
+      grossBase.current = current.gross;
+      const followed = { ...current, deductions: next.deductions };
+      setDraft((d) => (d.gross === current.gross ? { ...d, deductions: next.deductions } : d));
+      return followed;
     } catch {
-      // The plain gross stays; the engine checks it again on save.
+      return current; // the engine checks the gross again on save
     }
   };
   const setDeduction = (i: number, patch: Partial<Deduction>) =>
@@ -63,7 +69,7 @@ export function IncomeForm({ record, month, types, presets, accounts, onClose }:
 
   const save = async () => {
     setBusy(true);
-    const answer = await runAction("saveIncome", { income: draft });
+    const answer = await runAction("saveIncome", { income: await followGross(draft) });
     setBusy(false);
     if (!answer) return;
     if (answer.errors) {
@@ -124,7 +130,7 @@ export function IncomeForm({ record, month, types, presets, accounts, onClose }:
         <input {...fieldAria(P + "name", err("name"))} placeholder="Ex.: Salário, Freela, Aluguel recebido" maxLength={80} value={draft.name} onInput={(e) => set({ name: e.currentTarget.value })} />
       </Field>
       <Field id={P + "gross"} label="Valor bruto mensal" error={err("gross")} hint="Antes dos descontos. Se mudar num mês, use “Ajustar valor do mês”.">
-        <MoneyInput id={P + "gross"} value={draft.gross} onChange={(v) => void setGross(v)} />
+        <MoneyInput id={P + "gross"} value={draft.gross} onChange={(gross) => set({ gross })} onBlur={() => void followGross(draft)} />
       </Field>
       <Field id={P + "institutionId"} label="Em qual banco você recebe" error={err("institutionId")}>
         <Select
