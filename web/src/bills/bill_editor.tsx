@@ -93,7 +93,7 @@ function EditorForm({ first, onClose }: { first: EditorAnswer; onClose: (savedId
     }
   };
   const cancel = async () => {
-    if (facts.dirty && !(await confirmDialog("Descartar alterações?", { text: "O que você preencheu será perdido.", confirmLabel: "Descartar", danger: true }))) return;
+    if (dirty && !(await confirmDialog("Descartar alterações?", { text: "O que você preencheu será perdido.", confirmLabel: "Descartar", danger: true }))) return;
     onClose();
   };
   const remove = async () => {
@@ -103,6 +103,8 @@ function EditorForm({ first, onClose }: { first: EditorAnswer; onClose: (savedId
   };
 
   const once = bill.recurrence === "once";
+  // Known at once (the engine's facts may still be on their way when Escape is pressed).
+  const dirty = JSON.stringify(bill) !== JSON.stringify(state.initial) || state.markPaid !== null;
   const invalid = (field: string) => (error?.field === field ? { "aria-invalid": true, "aria-describedby": "bill-error" } : {});
   const fieldError = (field: string) => error?.field === field && <p class="field-error" id="bill-error" role="alert">{error.message}</p>;
 
@@ -112,7 +114,7 @@ function EditorForm({ first, onClose }: { first: EditorAnswer; onClose: (savedId
       wide
       onClose={() => onClose()}
       title={facts.title}
-      dirty={facts.dirty}
+      dirty={dirty}
       onSubmit={() => void save()}
       footer={
         <>
