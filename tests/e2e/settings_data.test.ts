@@ -46,20 +46,21 @@ describe("data page", () => {
   test("the GitHub copy: saved, tested, sent, and restored on another device through the onboarding", async () => {
     const dir = tempDir();
     loadExample(dir);
+    const original = lorvaCall(dir, "getDocument") as Doc;
     const app = await openApp(dir, { viewport: { width: 1440, height: 900 } });
     try {
       const { page } = app;
       await app.go("/dados");
       assert.deepEqual(await seriousViolations(page), []);
       await page.getByLabel("Repositório (usuario/nome)").fill("ana/lorva-dados");
-      await page.getByLabel("Chave de acesso do GitHub").fill("tk-ana");
-      await page.getByLabel("Senha do backup").fill("senha-forte-1");
-      await page.getByLabel("Confirme a senha").fill("senha-forte-2");
+      await page.getByLabel("Chave de acesso do GitHub", { exact: true }).fill("tk-ana");
+      await page.getByLabel("Senha do backup", { exact: true }).fill("senha-forte-1");
+      await page.getByLabel("Confirme a senha", { exact: true }).fill("senha-forte-2");
       await page.getByText("As senhas não conferem.").waitFor();
       await page.getByRole("button", { name: "Salvar" }).click();
       await status(page, 'As senhas não conferem. Digite a mesma senha em "Confirme a senha".');
       assert.equal(await app.call("hasSecret", { name: "github-token" }), false, "a refused form stores nothing");
-      await page.getByLabel("Confirme a senha").fill("senha-forte-1");
+      await page.getByLabel("Confirme a senha", { exact: true }).fill("senha-forte-1");
       await page.getByRole("button", { name: "Salvar" }).click();
       await status(page, "Configuração salva.");
       await page.getByText("Chave de acesso do GitHub (salva)").waitFor();
@@ -88,12 +89,10 @@ describe("data page", () => {
       await page.getByRole("button", { name: "Restaurar dados" }).click();
       await page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
       const restored = await other.call<Doc>("getDocument");
-      const original = lorvaCall(dir, "getDocument") as Doc;
       assert.deepEqual(restored.transactions.map((t) => t.id), original.transactions.map((t) => t.id));
       assert.equal(restored.profile.name, "Ana Souza");
     } finally {
       await other.close();
-      removeDir(dir);
     }
   });
 

@@ -93,7 +93,7 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
         <div>
           <dt>Último envio</dt>
           <dd class={lastSync?.stale ? "tone-warn" : ""}>
-            {lastSync ? lastSync.ago : "Não feito neste aparelho"}
+            <span>{lastSync ? lastSync.ago : "Não feito neste aparelho"}</span>
             {lastSync && <span class="muted small block">{lastSync.at}</span>}
           </dd>
         </div>
@@ -114,16 +114,16 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
           void run("save");
         }}
       >
-        <label class="field">
-          <span>Repositório (usuario/nome)</span>
-          <input value={repo} placeholder="usuario/repositorio" autoComplete="off" spellcheck={false} aria-describedby="gh-repo-hint" onInput={(e) => setRepo(e.currentTarget.value)} />
+        <div class="field">
+          <label for="gh-repo">Repositório (usuario/nome)</label>
+          <input id="gh-repo" value={repo} placeholder="usuario/repositorio" autoComplete="off" spellcheck={false} aria-describedby="gh-repo-hint" onInput={(e) => setRepo(e.currentTarget.value)} />
           <span id="gh-repo-hint" class="muted small">
             Crie um repositório privado vazio, ex.: seu-usuario/lorva-dados
           </span>
-        </label>
-        <label class="field">
-          <span>Chave de acesso do GitHub{github.tokenStored ? " (salva)" : ""}</span>
-          <input
+        </div>
+        <div class="field">
+          <label for="gh-token">Chave de acesso do GitHub{github.tokenStored ? " (salva)" : ""}</label>
+          <input id="gh-token"
             type="password"
             value={token}
             autoComplete="off"
@@ -134,7 +134,7 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
           <span id="gh-token-hint" class="muted small">
             Fica salva só neste aparelho e nunca entra no backup.
           </span>
-        </label>
+        </div>
         <details class="fold">
           <summary>Como criar (2 min)</summary>
           <ol class="steps small">
@@ -151,9 +151,9 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
             <li>Gere a chave, copie e cole aqui.</li>
           </ol>
         </details>
-        <label class="field">
-          <span>Senha do backup{github.passwordStored ? " (salva)" : ""}</span>
-          <input
+        <div class="field">
+          <label for="gh-password">Senha do backup{github.passwordStored ? " (salva)" : ""}</label>
+          <input id="gh-password"
             type="password"
             value={password}
             autoComplete="new-password"
@@ -164,11 +164,11 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
           <span id="gh-password-hint" class="muted small">
             Use a mesma senha no computador e no celular. Fica salva só neste aparelho. Se perder, o backup na nuvem não pode ser aberto.
           </span>
-        </label>
+        </div>
         {password !== "" && (
-          <label class="field">
-            <span>{github.passwordStored ? "Confirme a senha nova" : "Confirme a senha"}</span>
-            <input
+          <div class="field">
+          <label for="gh-confirm">{github.passwordStored ? "Confirme a senha nova" : "Confirme a senha"}</label>
+          <input id="gh-confirm"
               type="password"
               value={confirm}
               autoComplete="new-password"
@@ -183,7 +183,7 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
                   ? "Trocar a senha criptografa de novo o arquivo e os anexos que já estão na nuvem."
                   : "Digite a mesma senha de novo. Guarde em um gerenciador de senhas."}
             </span>
-          </label>
+          </div>
         )}
         <Switch
           checked={auto ?? github.auto}
@@ -198,20 +198,20 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
         />
         <details class="fold">
           <summary>Opções avançadas</summary>
-          <label class="field">
-            <span>Branch</span>
-            <input value={branch} placeholder="main" autoComplete="off" spellcheck={false} aria-describedby="gh-branch-hint" onInput={(e) => setBranch(e.currentTarget.value)} />
+          <div class="field">
+          <label for="gh-branch">Branch</label>
+          <input id="gh-branch" value={branch} placeholder="main" autoComplete="off" spellcheck={false} aria-describedby="gh-branch-hint" onInput={(e) => setBranch(e.currentTarget.value)} />
             <span id="gh-branch-hint" class="muted small">
               Normalmente main.
             </span>
-          </label>
-          <label class="field">
-            <span>Caminho do arquivo</span>
-            <input value={path} placeholder="backup.enc.json" autoComplete="off" spellcheck={false} aria-describedby="gh-path-hint" onInput={(e) => setPath(e.currentTarget.value)} />
+          </div>
+          <div class="field">
+          <label for="gh-path">Caminho do arquivo</label>
+          <input id="gh-path" value={path} placeholder="backup.enc.json" autoComplete="off" spellcheck={false} aria-describedby="gh-path-hint" onInput={(e) => setPath(e.currentTarget.value)} />
             <span id="gh-path-hint" class="muted small">
               Nome do arquivo dentro do repositório.
             </span>
-          </label>
+          </div>
         </details>
         <div class="button-row">
           <button class="btn" type="submit" disabled={busy !== null}>

@@ -134,7 +134,8 @@ export default function DataPage(_: PageProps) {
       setImportText(text);
       return null;
     }
-    setImportText(null);
+    // The password dialog stays open under the question: closing it first would take back its history
+    // entry, and that step back would answer the question with a no.
     const yes = await confirmDialog("Importar este backup?", {
       text:
         "Todos os dados atuais deste aparelho serão substituídos." +
@@ -142,6 +143,7 @@ export default function DataPage(_: PageProps) {
       confirmLabel: "Importar",
       danger: true,
     });
+    setImportText(null);
     if (!yes) return null;
     try {
       const done = await call<ImportAnswer>("importBackup", { text, password, replace: true });

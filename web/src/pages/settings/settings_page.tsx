@@ -86,33 +86,44 @@ function Hub({ sections, current }: { sections: SectionInfo[]; current: string |
   );
 }
 
+// Set by an old "#pin" anchor for the page that the redirect shows next.
+let pinRequested = false;
+
 export default function SettingsPage({ section }: PageProps) {
   const { data: view } = useView<SettingsView>("view.settings");
   const wide = useWide();
-  const [pinOpen, setPinOpen] = useState(false);
+  const [pinOpen, setPinOpen] = useState(() => {
+    const asked = pinRequested;
+    pinRequested = false;
+    return asked;
+  });
 
   // "#pin" and "#seguranca" open the PIN form too.
   useEffect(() => {
     if (!section?.startsWith("#")) return;
     const name = section.slice(1);
-    if (name === "pin" || name === "seguranca") setPinOpen(true);
+    if (name === "pin" || name === "seguranca") {
+      pinRequested = true;
+      setPinOpen(true);
+    }
     navigate(ANCHORS[name] ? "/config/" + ANCHORS[name] : "/config", { replace: true });
   }, [section]);
 
-  if (!view) return <section class="page loading" data-route="/config" aria-busy="true" />;
+  const route = section && !section.startsWith("#") ? "/config/" + section : "/config";
+  if (!view) return <section class="page loading" data-route={route} aria-busy="true" />;
   const known = view.sections.find((s) => s.id === section);
   const chosen = known ?? (wide ? view.sections.find((s) => s.id === "aparencia")! : null);
 
   if (!chosen)
     return (
-      <section class="page settings-page" data-route="/config">
+      <section class="page settings-page" data-route={route}>
         <PageHeader title="Configurações" subtitle="As mudanças são salvas na hora." />
         <Hub sections={view.sections} current={null} />
       </section>
     );
 
   return (
-    <section class={"page settings-page" + (wide ? " split" : "")} data-route="/config">
+    <section class={"page settings-page" + (wide ? " split" : "")} data-route={route}>
       {wide ? <p class="muted">As mudanças são salvas na hora.</p> : <PageHeader title={chosen.label} />}
       <div class="settings-layout">
         {wide && <Hub sections={view.sections} current={chosen.id} />}
