@@ -20,6 +20,8 @@ const PAGES = [
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  ["investments", "/investimentos"],
+  ["debts", "/dividas"],
 ];
 
 function call(dir, op, args = {}) {
@@ -62,6 +64,7 @@ async function shoot(browser, theme, fresh, shots) {
         await page.evaluate((r) => (location.hash = "#" + r), route);
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
         await page.evaluate(() => document.fonts.ready);
+        await page.waitForFunction(() => [...document.querySelectorAll("figure.chart")].every((f) => f.dataset.ready === "1"));
         const file = join(out, `${name}-${size}-${theme}`);
         await page.screenshot({ path: file + ".png" });
         if (size === "phone" && (await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 40))) {
