@@ -28,6 +28,8 @@ const PAGES = [
   ["income", "/renda"],
   ["budget", "/orcamento"],
   ["goals", "/metas"],
+  ["investments", "/investimentos"],
+  ["debts", "/dividas"],
 ];
 
 function call(dir, op, args = {}) {
@@ -72,6 +74,7 @@ async function shoot(browser, theme, fresh, shots) {
         if (key) await page.locator("body").press(key);
         if (dialog) await page.waitForSelector(dialog);
         await page.evaluate(() => document.fonts.ready);
+        await page.waitForFunction(() => [...document.querySelectorAll("figure.chart")].every((f) => f.dataset.ready === "1"));
         const file = join(out, `${name}-${size}-${theme}`);
         await page.screenshot({ path: file + ".png" });
         if (size === "phone" && (await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 40))) {
