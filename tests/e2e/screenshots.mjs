@@ -20,6 +20,13 @@ const PAGES = [
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  ["despesas", "/contas"],
+  // A third member runs on the page before the picture (opens a dialog).
+  ["despesa-editor", "/contas", async (page) => {
+    await page.getByRole("button", { name: "Nova despesa" }).first().click();
+    await page.getByRole("dialog", { name: "Nova despesa (se repete)" }).waitFor();
+  }],
+  ["despesa-detalhe", "/contas?conta=exemplo-energia"],
 ];
 
 function call(dir, op, args = {}) {
@@ -58,9 +65,11 @@ async function shoot(browser, theme, fresh, shots) {
       const page = await context.newPage();
       await page.goto(address);
       await page.waitForSelector("#boot", { state: "detached" });
-      for (const [name, route] of shots) {
+      for (const [name, route, before] of shots) {
         await page.evaluate((r) => (location.hash = "#" + r), route);
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
+        if (route.includes("conta=")) await page.getByRole("dialog").first().waitFor();
+        if (before) await before(page);
         await page.evaluate(() => document.fonts.ready);
         const file = join(out, `${name}-${size}-${theme}`);
         await page.screenshot({ path: file + ".png" });
