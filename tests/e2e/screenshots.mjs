@@ -30,6 +30,13 @@ const PAGES = [
   ["goals", "/metas"],
   ["investments", "/investimentos"],
   ["debts", "/dividas"],
+  ["despesas", "/contas"],
+  // A third member runs on the page before the picture (opens a dialog).
+  ["despesa-editor", "/contas", async (page) => {
+    await page.getByRole("button", { name: "Nova despesa" }).first().click();
+    await page.getByRole("dialog", { name: "Nova despesa (se repete)" }).waitFor();
+  }],
+  ["despesa-detalhe", "/contas?conta=exemplo-energia"],
 ];
 
 function call(dir, op, args = {}) {
@@ -73,6 +80,11 @@ async function shoot(browser, theme, fresh, shots) {
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
         if (key) await page.locator("body").press(key);
         if (dialog) await page.waitForSelector(dialog);
+      for (const [name, route, before] of shots) {
+        await page.evaluate((r) => (location.hash = "#" + r), route);
+        await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
+        if (route.includes("conta=")) await page.getByRole("dialog").first().waitFor();
+        if (before) await before(page);
         await page.evaluate(() => document.fonts.ready);
         await page.waitForFunction(() => [...document.querySelectorAll("figure.chart")].every((f) => f.dataset.ready === "1"));
         const file = join(out, `${name}-${size}-${theme}`);
