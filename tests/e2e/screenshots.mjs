@@ -20,6 +20,12 @@ const PAGES = [
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  ["data", "/dados"],
+  ["data-check", "/conferencia"],
+  ["settings", "/config"],
+  ["settings-profile", "/config/perfil"],
+  ["settings-security", "/config/seguranca"],
+  ["settings-notices", "/config/avisos"],
 ];
 
 function call(dir, op, args = {}) {
