@@ -15,6 +15,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(join(here, "..", "..", "web", "node_modules", "noop.js"))("playwright-core");
 const NOW = "2026-03-10T09:30:00";
 const SIZES = { phone: { width: 390, height: 844 }, wide: { width: 1440, height: 900 } };
+// [name, route, what runs on the page before the picture (opens a dialog)]
 const PAGES = [
   ["home", "/"],
   ["month", "/mes"],
@@ -22,21 +23,28 @@ const PAGES = [
   ["calendar", "/calendario"],
   ["registry", "/cadastros"],
   ["transactions", "/lancamentos"],
-  // [name, route, dialog to wait for, key that opens it]
-  ["editor", "/lancamentos?novo=gasto", "[role=dialog]"],
-  ["quick-entry", "/lancamentos", "[role=dialog]", "n"],
+  ["editor", "/lancamentos?novo=gasto", (page) => page.getByRole("dialog").first().waitFor()],
+  ["quick-entry", "/lancamentos", async (page) => {
+    await page.locator("body").press("n");
+    await page.getByRole("dialog").first().waitFor();
+  }],
   ["income", "/renda"],
   ["budget", "/orcamento"],
   ["goals", "/metas"],
   ["investments", "/investimentos"],
   ["debts", "/dividas"],
   ["despesas", "/contas"],
-  // A third member runs on the page before the picture (opens a dialog).
   ["despesa-editor", "/contas", async (page) => {
     await page.getByRole("button", { name: "Nova despesa" }).first().click();
     await page.getByRole("dialog", { name: "Nova despesa (se repete)" }).waitFor();
   }],
   ["despesa-detalhe", "/contas?conta=exemplo-energia"],
+  ["data", "/dados"],
+  ["data-check", "/conferencia"],
+  ["settings", "/config"],
+  ["settings-profile", "/config/perfil"],
+  ["settings-security", "/config/seguranca"],
+  ["settings-notices", "/config/avisos"],
 ];
 
 function call(dir, op, args = {}) {
@@ -75,11 +83,6 @@ async function shoot(browser, theme, fresh, shots) {
       const page = await context.newPage();
       await page.goto(address);
       await page.waitForSelector("#boot", { state: "detached" });
-      for (const [name, route, dialog, key] of shots) {
-        await page.evaluate((r) => (location.hash = "#" + r), route);
-        await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
-        if (key) await page.locator("body").press(key);
-        if (dialog) await page.waitForSelector(dialog);
       for (const [name, route, before] of shots) {
         await page.evaluate((r) => (location.hash = "#" + r), route);
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
@@ -93,9 +96,10 @@ async function shoot(browser, theme, fresh, shots) {
           await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
           await page.screenshot({ path: file + "-end.png" });
         }
-        if (dialog) {
+        // A dialog left open would cover the next picture.
+        if (await page.locator("[role=dialog]").count()) {
           await page.keyboard.press("Escape");
-          await page.waitForSelector(dialog, { state: "detached" });
+          await page.waitForSelector("[role=dialog]", { state: "detached" });
         }
       }
       await context.close();
