@@ -87,7 +87,7 @@ describe("with a completed profile", () => {
     const rows: [string, string, string, string, Record<string, string>][] = [
       ["#/renda", "/renda", "Renda", "", {}],
       ["#/config/perfil", "/config/perfil", "Configurações", "perfil", {}],
-      ["#/lancamentos?importar=1", "/lancamentos", "Lançamentos", "", { importar: "1" }],
+      ["#/relatorios?periodo=ano", "/relatorios", "Relatórios", "", { periodo: "ano" }],
       ["#/guia", "/guia", "Como usar o Lorva", "", {}],
     ];
     for (const [hash, path, title, section, params] of rows) {
