@@ -118,7 +118,7 @@ export default function TransactionsPage({ params }: PageProps) {
       <header class="tx-head">
         <div class="band-head">
           <h1 class="page-title">{view.title}</h1>
-          <MonthSwitcher month={nav.month} compact pill />
+          {!wide && <MonthSwitcher month={nav.month} compact pill />}
         </div>
         <div class="page-actions">
           {/* The statement import hangs here. */}
