@@ -20,6 +20,8 @@ const PAGES = [
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  // The import's review of a statement file (one of the engine's fixtures).
+  ["import", "/importar", (page) => page.setInputFiles("input[type=file]", join(here, "..", "fixtures", "import", "aspas_saldo_sinal.csv")).then(() => page.waitForSelector(".import-rows"))],
 ];
 
 function call(dir, op, args = {}) {
@@ -58,9 +60,10 @@ async function shoot(browser, theme, fresh, shots) {
       const page = await context.newPage();
       await page.goto(address);
       await page.waitForSelector("#boot", { state: "detached" });
-      for (const [name, route] of shots) {
+      for (const [name, route, prepare] of shots) {
         await page.evaluate((r) => (location.hash = "#" + r), route);
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
+        if (prepare) await prepare(page);
         await page.evaluate(() => document.fonts.ready);
         const file = join(out, `${name}-${size}-${theme}`);
         await page.screenshot({ path: file + ".png" });
