@@ -45,6 +45,8 @@ const PAGES = [
   ["settings-profile", "/config/perfil"],
   ["settings-security", "/config/seguranca"],
   ["settings-notices", "/config/avisos"],
+  // The import's review of a statement file (one of the engine's fixtures).
+  ["import", "/importar", (page) => page.setInputFiles("input[type=file]", join(here, "..", "fixtures", "import", "aspas_saldo_sinal.csv")).then(() => page.waitForSelector(".import-rows"))],
 ];
 
 function call(dir, op, args = {}) {

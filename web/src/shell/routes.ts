@@ -48,6 +48,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/open-finance", title: "Open Finance" },
   { path: "/guia", title: "Como usar o Lorva", load: () => import("../pages/guia/guide_page") },
   { path: "/conferencia", title: "Conferência dos dados", load: () => import("../pages/data_check/data_check_page") },
+  { path: "/importar", title: "Importar extrato", load: () => import("../import/import_page") },
   { path: "/relatorios", title: "Relatórios" },
   { path: "/mais", title: "Mais", load: () => import("../pages/more/more_page") },
   { path: "/termos", title: "Termos de Uso", load: () => import("../pages/legal/terms_page") },
