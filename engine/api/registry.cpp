@@ -49,6 +49,7 @@ const Registry& operations() {
     registerLockOps(r);
     registerRestoreOps(r);
     registerBillOps(r);
+    registerAttachmentOps(r);
     return r;
   }();
   return registry;
