@@ -25,10 +25,11 @@ void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, ch
 void registerSyncEngineOps(Registry& r);
 void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument
 void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
-void registerBillOps(Registry& r);     // billEditor, saveBill, the month value, view.bills, view.bill
-void registerAttachmentOps(Registry& r);  // addAttachments, batches, attachmentCounts, sweepOrphanBlobs …
 void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
 void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
                                        // keepVersion, fingerprint …
+
+void registerBillOps(Registry& r);        // billEditor, saveBill, the month value, view.bills, view.bill
+void registerAttachmentOps(Registry& r);  // addAttachments, batches, attachmentCounts, sweepOrphanBlobs …
 
 }  // namespace lorva::api

@@ -41,7 +41,8 @@ Database& database(Engine& e) {
 std::string ownerArg(const json::object& a) {
   std::string owner = argText(a, "owner");
   for (const char* prefix : {"transaction:", "bill:", "purchase:"})
-    if (owner.starts_with(prefix) && owner.size() > std::string_view(prefix).size() && owner.size() <= 200) return owner;
+    if (owner.starts_with(prefix) && owner.size() > std::string_view(prefix).size() && owner.size() <= 200)
+      return owner;
   throw UserError("Dono do anexo inválido.", "owner");
 }
 
@@ -53,7 +54,8 @@ int removeAttachments(Engine& e, const std::set<std::string>& ids, bool silent) 
     json::value& list = doc["attachments"];
     if (!list.is_array()) return false;
     json::array& a = list.get_array();
-    auto end = std::remove_if(a.begin(), a.end(), [&](const json::value& v) { return ids.count(std::string(json::getText(v, "id"))) > 0; });
+    auto end = std::remove_if(a.begin(), a.end(),
+                              [&](const json::value& v) { return ids.count(std::string(json::getText(v, "id"))) > 0; });
     removed = static_cast<int>(a.end() - end);
     a.erase(end, a.end());
     return removed > 0;
@@ -63,7 +65,9 @@ int removeAttachments(Engine& e, const std::set<std::string>& ids, bool silent) 
   return removed;
 }
 
-json::value toast(std::string text, std::string_view tone) { return json::object{{"text", std::move(text)}, {"tone", tone}}; }
+json::value toast(std::string text, std::string_view tone) {
+  return json::object{{"text", std::move(text)}, {"tone", tone}};
+}
 
 json::value addAttachments(Engine& e, const json::object& a) {
   std::string owner = ownerArg(a);
@@ -202,12 +206,14 @@ void registerAttachmentOps(Registry& r) {
   // Bytes that no record names are deleted once they have been orphans for the grace period (60 s by
   // default): a file being added, or one whose removal may still be undone, is left alone meanwhile.
   r.add("sweepOrphanBlobs", {"graceMs"}, [](Engine& e, const json::object& a) -> json::value {
-    if (!e.store().hydrated() || e.store().hydrationError() || e.store().readOnly()) return json::object{{"deleted", 0}};
+    if (!e.store().hydrated() || e.store().hydrationError() || e.store().readOnly())
+      return json::object{{"deleted", 0}};
     std::int64_t grace = static_cast<std::int64_t>(std::max(0.0, optNumber(a, "graceMs").value_or(kSweepGraceMs)));
     AttachmentBook& book = e.component<AttachmentBook>();
     Database& db = database(e);
     std::set<std::string> known;
-    for (const json::value& v : json::getArray(e.store().data(), "attachments")) known.insert(std::string(json::getText(v, "id")));
+    for (const json::value& v : json::getArray(e.store().data(), "attachments"))
+      known.insert(std::string(json::getText(v, "id")));
     std::int64_t now = e.clock().nowMs();
     std::map<std::string, std::int64_t> still;
     int deleted = 0;
@@ -234,7 +240,8 @@ void registerAttachmentOps(Registry& r) {
     if (!record) throw UserError("Anexo não encontrado.", "id");
     std::optional<std::string> bytes = database(e).readBlob(id);
     if (!bytes)
-      throw UserError("Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização.", "id");
+      throw UserError("Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização.",
+                      "id");
     std::optional<std::string> shown = servedType(json::getText(*record, "type"), json::getText(*record, "name"));
     return json::object{{"name", json::getText(*record, "name")},
                         {"type", shown ? json::value(*shown) : json::value(nullptr)},

@@ -72,7 +72,8 @@ bool isAttachmentKind(std::string_view kind) {
 
 std::string attachmentKindFor(std::string_view asked, std::string_view type, std::string_view name) {
   std::string t = lower(type);
-  bool paper = t == "application/pdf" || t.find("xml") != std::string::npos || endsWith(name, ".pdf") || endsWith(name, ".xml");
+  bool paper =
+      t == "application/pdf" || t.find("xml") != std::string::npos || endsWith(name, ".pdf") || endsWith(name, ".xml");
   if (asked == "produto" && paper) return "nota";
   return std::string(asked);
 }
@@ -99,8 +100,7 @@ std::optional<std::string> servedType(std::string_view type, std::string_view na
 
 std::optional<PixelSize> declaredPixelSize(std::string_view b) {
   static constexpr std::string_view kPng = "\x89PNG\r\n\x1a\n";
-  if (b.size() >= 24 && b.substr(0, 8) == kPng && b.substr(12, 4) == "IHDR")
-    return PixelSize{be32(b, 16), be32(b, 20)};
+  if (b.size() >= 24 && b.substr(0, 8) == kPng && b.substr(12, 4) == "IHDR") return PixelSize{be32(b, 16), be32(b, 20)};
   if (b.size() >= 4 && std::uint8_t(b[0]) == 0xff && std::uint8_t(b[1]) == 0xd8) {
     size_t at = 2;
     while (at + 4 <= b.size()) {

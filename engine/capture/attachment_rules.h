@@ -10,8 +10,8 @@
 
 namespace lorva {
 
-inline constexpr std::int64_t kMaxAttachmentBytes = 10485760;      // 10 MiB, as stored
-inline constexpr std::int64_t kMaxAttachmentPixels = 50'000'000;   // 50 megapixels
+inline constexpr std::int64_t kMaxAttachmentBytes = 10485760;     // 10 MiB, as stored
+inline constexpr std::int64_t kMaxAttachmentPixels = 50'000'000;  // 50 megapixels
 
 // "2,5 MB" from 1048576 bytes on (one decimal, pt-BR), else "{n} KB" with n = bytes ÷ 1024 rounded, at
 // least 1.

@@ -19,7 +19,8 @@ TEST(AttachmentRules, SizesNamesKindsAndTypes) {
   const struct {
     std::int64_t bytes;
     const char* text;
-  } sizes[] = {{0, "1 KB"}, {300, "1 KB"}, {1536, "2 KB"}, {1048575, "1024 KB"}, {1048576, "1,0 MB"}, {2621440, "2,5 MB"}};
+  } sizes[] = {{0, "1 KB"},          {300, "1 KB"},       {1536, "2 KB"},
+               {1048575, "1024 KB"}, {1048576, "1,0 MB"}, {2621440, "2,5 MB"}};
   for (const auto& s : sizes) EXPECT_EQ(formatSize(s.bytes), s.text) << s.bytes;
 
   const struct {
@@ -29,7 +30,9 @@ TEST(AttachmentRules, SizesNamesKindsAndTypes) {
                {"C:\\fotos\\nota.pdf", "C:fotosnota.pdf"},
                {"recibo\n\t.jpg", "recibo.jpg"},
                {"  comprovante.png  ", "comprovante.png"},
-               {"a\xc2\x85" "b", "ab"},  // U+0085, a C1 control
+               {"a\xc2\x85"
+                "b",
+                "ab"},  // U+0085, a C1 control
                {"/", "anexo"}};
   for (const auto& n : names) EXPECT_EQ(cleanAttachmentName(n.name), n.clean) << n.name;
 
@@ -86,9 +89,10 @@ class Attachments : public testing::EngineFixture {
   }
   json::value add(std::string_view owner, const std::string& name, const std::string& type, const std::string& bytes,
                   std::optional<int> batch = std::nullopt) {
-    json::object args{{"owner", owner},
-                      {"kind", "produto"},
-                      {"files", json::array{json::object{{"name", name}, {"type", type}, {"data", sync::base64Encode(bytes)}}}}};
+    json::object args{
+        {"owner", owner},
+        {"kind", "produto"},
+        {"files", json::array{json::object{{"name", name}, {"type", type}, {"data", sync::base64Encode(bytes)}}}}};
     if (batch) args["batch"] = *batch;
     return call("addAttachments", json::stringify(args));
   }
@@ -108,7 +112,8 @@ TEST_F(Attachments, AddedFilesAreCountedAndReadBack) {
   EXPECT_EQ(*sync::base64Decode(json::getText(data, "data")), "%PDF-1.7 pequeno");
   EXPECT_EQ(json::getText(data, "type"), "application/pdf");
   // The bill's row counts it.
-  EXPECT_EQ(json::getNumber(json::getArray(call("view.bills", R"({"month":"2026-03"})"), "monthly")[0], "attachments"), 1);
+  EXPECT_EQ(json::getNumber(json::getArray(call("view.bills", R"({"month":"2026-03"})"), "monthly")[0], "attachments"),
+            1);
 }
 
 TEST_F(Attachments, OversizedFilesAndPixelBombsAreRefusedAndNothingIsStored) {
@@ -126,7 +131,8 @@ TEST_F(Attachments, OversizedFilesAndPixelBombsAreRefusedAndNothingIsStored) {
 
 TEST_F(Attachments, ACancelledEditorKeepsNothing) {
   // Two files added while the editor is open, then the editor is cancelled.
-  int batch = static_cast<int>(json::getNumber(call("openAttachmentBatch", R"({"owner":"transaction:novo"})"), "batch"));
+  int batch =
+      static_cast<int>(json::getNumber(call("openAttachmentBatch", R"({"owner":"transaction:novo"})"), "batch"));
   add("transaction:novo", "a.jpg", "image/jpeg", "um", batch);
   add("transaction:novo", "b.jpg", "image/jpeg", "dois", batch);
   EXPECT_EQ(records(), 2u);
