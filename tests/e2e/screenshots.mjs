@@ -15,18 +15,36 @@ const here = dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(join(here, "..", "..", "web", "node_modules", "noop.js"))("playwright-core");
 const NOW = "2026-03-10T09:30:00";
 const SIZES = { phone: { width: 390, height: 844 }, wide: { width: 1440, height: 900 } };
+// [name, route, what runs on the page before the picture (opens a dialog)]
 const PAGES = [
   ["home", "/"],
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  ["registry", "/cadastros"],
+  ["transactions", "/lancamentos"],
+  ["editor", "/lancamentos?novo=gasto", (page) => page.getByRole("dialog").first().waitFor()],
+  ["quick-entry", "/lancamentos", async (page) => {
+    await page.locator("body").press("n");
+    await page.getByRole("dialog").first().waitFor();
+  }],
+  ["income", "/renda"],
+  ["budget", "/orcamento"],
+  ["goals", "/metas"],
+  ["investments", "/investimentos"],
+  ["debts", "/dividas"],
   ["despesas", "/contas"],
-  // A third member runs on the page before the picture (opens a dialog).
   ["despesa-editor", "/contas", async (page) => {
     await page.getByRole("button", { name: "Nova despesa" }).first().click();
     await page.getByRole("dialog", { name: "Nova despesa (se repete)" }).waitFor();
   }],
   ["despesa-detalhe", "/contas?conta=exemplo-energia"],
+  ["data", "/dados"],
+  ["data-check", "/conferencia"],
+  ["settings", "/config"],
+  ["settings-profile", "/config/perfil"],
+  ["settings-security", "/config/seguranca"],
+  ["settings-notices", "/config/avisos"],
 ];
 
 function call(dir, op, args = {}) {
@@ -71,11 +89,17 @@ async function shoot(browser, theme, fresh, shots) {
         if (route.includes("conta=")) await page.getByRole("dialog").first().waitFor();
         if (before) await before(page);
         await page.evaluate(() => document.fonts.ready);
+        await page.waitForFunction(() => [...document.querySelectorAll("figure.chart")].every((f) => f.dataset.ready === "1"));
         const file = join(out, `${name}-${size}-${theme}`);
         await page.screenshot({ path: file + ".png" });
         if (size === "phone" && (await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 40))) {
           await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
           await page.screenshot({ path: file + "-end.png" });
+        }
+        // A dialog left open would cover the next picture.
+        if (await page.locator("[role=dialog]").count()) {
+          await page.keyboard.press("Escape");
+          await page.waitForSelector("[role=dialog]", { state: "detached" });
         }
       }
       await context.close();

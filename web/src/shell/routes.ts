@@ -27,27 +27,27 @@ export const ROUTES: RouteEntry[] = [
   { path: "/", title: "Início", page: HomePage },
   { path: "/mes", title: "Mês", load: () => import("../pages/month/month_page") },
   { path: "/busca", title: "Busca" },
-  { path: "/renda", title: "Renda" },
+  { path: "/renda", title: "Renda", load: () => import("../pages/income/income_page") },
   { path: "/contas", title: "Despesas", load: () => import("../pages/bills/bills_page") },
   { path: "/parcelas", title: "Compras parceladas" },
-  { path: "/lancamentos", title: "Lançamentos" },
+  { path: "/lancamentos", title: "Lançamentos", load: () => import("../pages/transactions/transactions_page") },
   { path: "/cartoes", title: "Cartões" },
   { path: "/credito", title: "Saúde do crédito" },
-  { path: "/orcamento", title: "Orçamento" },
-  { path: "/metas", title: "Metas e reserva" },
-  { path: "/investimentos", title: "Investimentos" },
-  { path: "/dividas", title: "Empréstimos e dívidas" },
+  { path: "/orcamento", title: "Orçamento", load: () => import("../pages/budget/budget_page") },
+  { path: "/metas", title: "Metas e reserva", load: () => import("../pages/goals/goals_page") },
+  { path: "/investimentos", title: "Investimentos", load: () => import("../pages/investments/investments_page") },
+  { path: "/dividas", title: "Empréstimos e dívidas", load: () => import("../pages/debts/debts_page") },
   { path: "/calendario", title: "Calendário", load: () => import("../pages/calendar/calendar_page") },
   { path: "/alertas", title: "Alertas" },
-  { path: "/cadastros", title: "Cadastros" },
-  { path: "/dados", title: "Backup e sincronização" },
-  { path: "/config", title: "Configurações" },
-  { path: "/conta", title: "Conta e armazenamento" },
+  { path: "/cadastros", title: "Cadastros", load: () => import("../pages/registry/registry_page") },
+  { path: "/dados", title: "Backup e sincronização", load: () => import("../pages/data/data_page") },
+  { path: "/config", title: "Configurações", load: () => import("../pages/settings/settings_page") },
+  { path: "/conta", title: "Conta e armazenamento", load: () => import("../pages/account/account_page") },
   { path: "/noticias", title: "Notícias" },
   { path: "/recomendacoes", title: "Recomendações" },
   { path: "/open-finance", title: "Open Finance" },
   { path: "/guia", title: "Como usar o Lorva", load: () => import("../pages/guia/guide_page") },
-  { path: "/conferencia", title: "Conferência dos dados" },
+  { path: "/conferencia", title: "Conferência dos dados", load: () => import("../pages/data_check/data_check_page") },
   { path: "/relatorios", title: "Relatórios" },
   { path: "/mais", title: "Mais", load: () => import("../pages/more/more_page") },
   { path: "/termos", title: "Termos de Uso", load: () => import("../pages/legal/terms_page") },
@@ -67,6 +67,9 @@ const HOME = ROUTES[0];
 export function matchRoute(path: string): { entry: RouteEntry; section?: string } {
   const exact = ROUTES.find((r) => r.path === path);
   if (exact) return { entry: exact };
+  // An old anchor ("/config#pin") reaches the settings page as the section "#pin", which it redirects.
+  const anchor = /^\/config(#[a-z]+)$/.exec(path);
+  if (anchor) return { entry: ROUTES.find((r) => r.path === "/config")!, section: anchor[1] };
   const config = /^\/config\/([^/]+)$/.exec(path);
   if (config) {
     try {
