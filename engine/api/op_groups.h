@@ -32,6 +32,7 @@ void registerActionOps(Registry& r);        // togglePaidWithUndo, removeWithUnd
 void registerRegistryOps(Registry& r);
 void registerEditorOps(Registry& r);      // transaction editor, quick entry, transactions page
 void registerBillOps(Registry& r);        // billEditor, saveBill, the month value, view.bills, view.bill
+void registerAttachmentOps(Registry& r);  // addAttachments, batches, attachmentCounts, sweepOrphanBlobs …
 void registerRestoreOps(Registry& r);     // restoreBackupFile, restoreFromGithub
 void registerImportOps(Registry& r);      // previewStatementImport, importStatement
 void registerIncomePageOps(Registry& r);  // view.income, the income form and month dialog, removeIncome
