@@ -151,7 +151,7 @@ json::value togglePaidWithUndo(Engine& e, const json::object& a) {
   } else {
     text = p.name + (marked ? " marcada como paga." : " desmarcada.");
   }
-  std::string token = e.component<UndoTokens>().add(UndoEntry{std::move(changed), std::nullopt, std::nullopt, 0});
+  std::string token = e.component<UndoTokens>().add(UndoEntry{std::move(changed), std::nullopt, std::nullopt, 0, {}});
   return json::object{
       {"changed", true}, {"toast", toast(std::move(text), marked ? "success" : "info")}, {"undo", token}};
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/json.h"
@@ -37,6 +38,8 @@ struct UndoEntry {
   std::optional<std::string> dismissedAdded;   // an external id the action added to dismissedExternal
   std::optional<std::string> attachmentOwner;  // "bill:{id}" …: its attachments go once released
   std::int64_t removedAt = 0;                  // engine clock, ms
+  // Settings the action changed, each as it was (nothing: the key was absent).
+  std::vector<std::pair<std::string, std::optional<json::value>>> settingsBefore;
 };
 
 inline constexpr std::int64_t kAttachmentGraceMs = 12000;

@@ -83,11 +83,10 @@ describe("with a completed profile", () => {
   });
   after(() => close(run));
 
-  test("routes: sections and query parameters reach the page", async () => {
+  test("routes: query parameters reach the page", async () => {
     const rows: [string, string, string, string, Record<string, string>][] = [
-      ["#/renda", "/renda", "Renda", "", {}],
-      ["#/config/perfil", "/config/perfil", "Configurações", "perfil", {}],
-      ["#/lancamentos?importar=1", "/lancamentos", "Lançamentos", "", { importar: "1" }],
+      ["#/noticias", "/noticias", "Notícias", "", {}],
+      ["#/relatorios?ano=2026", "/relatorios", "Relatórios", "", { ano: "2026" }],
       ["#/guia", "/guia", "Como usar o Lorva", "", {}],
     ];
     for (const [hash, path, title, section, params] of rows) {

@@ -17,7 +17,11 @@ const listeners = new Set<() => void>();
 /** Splits "#/mes?ver=contas" (or "/mes?ver=contas") into path and params; "" is "/". The path is
  *  decoded; a malformed one ("/config/%E0") is the home page. */
 export function parseRoute(hash: string, visit = visits): Route {
-  const text = hash.replace(/^#/, "");
+  let text = hash.replace(/^#/, "");
+  // An anchor inside the route ("/orcamento#limites") names a section, as "?secao=limites" does.
+  const anchorAt = text.indexOf("#");
+  const anchor = anchorAt >= 0 ? text.slice(anchorAt + 1) : "";
+  if (anchorAt >= 0) text = text.slice(0, anchorAt);
   const q = text.indexOf("?");
   let path = (q >= 0 ? text.slice(0, q) : text) || "/";
   try {
@@ -29,6 +33,7 @@ export function parseRoute(hash: string, visit = visits): Route {
   if (path.length > 1) path = path.replace(/\/+$/, "");
   const params: Record<string, string> = {};
   if (q >= 0) new URLSearchParams(text.slice(q + 1)).forEach((v, k) => (params[k] = v));
+  if (anchor && !("secao" in params)) params.secao = anchor;
   return { path, params, visit };
 }
 

@@ -22,6 +22,9 @@ test("routes: path, params, the config section and unknown routes", () => {
     ["#/config/%E0?x=1", "/", {}, "/"],
     ["#/%", "/", {}, "/"],
     ["#/cart%C3%B5es", "/cartões", {}, "/"],
+    ["#/orcamento?secao=limites", "/orcamento", { secao: "limites" }, "/orcamento"],
+    ["#/orcamento#limites", "/orcamento", { secao: "limites" }, "/orcamento"],
+    ["#/orcamento?secao=folga#limites", "/orcamento", { secao: "folga" }, "/orcamento"],
   ];
   for (const [hash, path, params, entry, section] of rows) {
     const r = parseRoute(hash);
