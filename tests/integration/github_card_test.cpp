@@ -68,7 +68,8 @@ TEST_F(GithubCard, FormChecksThenSendAndDownload) {
   EXPECT_TRUE(b.hasBill("aluguel"));
   EXPECT_EQ(messageOf(b.call("githubDownloadNow")), "Este aparelho já está igual à nuvem.");
 
-  // Both change (each clock moves on, so each stamp is new): sending from B offers the version choice, and keeping B's goes to the cloud.
+  // Both change (each clock moves on, so each stamp is new): sending from B offers the version choice, and keeping B's
+  // goes to the cloud.
   a.clock->advance(60000);
   a.addBill("luz", 210);
   a.call("githubSendNow");

@@ -68,9 +68,6 @@ const HOME = ROUTES[0];
 export function matchRoute(path: string): { entry: RouteEntry; section?: string } {
   const exact = ROUTES.find((r) => r.path === path);
   if (exact) return { entry: exact };
-  // An old anchor ("/config#pin") reaches the settings page as the section "#pin", which it redirects.
-  const anchor = /^\/config(#[a-z]+)$/.exec(path);
-  if (anchor) return { entry: ROUTES.find((r) => r.path === "/config")!, section: anchor[1] };
   const config = /^\/config\/([^/]+)$/.exec(path);
   if (config) {
     try {
