@@ -45,4 +45,7 @@ void registerDataPageOps(Registry& r);      // exportBackup, importBackup, examp
 void registerGithubCardOps(Registry& r);    // saveGithubForm, githubSendNow, githubDownloadNow …
 void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPreference, savePin, removePin
 
+// Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
+void registerReconcileOps(Registry& r);
+
 }  // namespace lorva::api

@@ -26,6 +26,7 @@ const std::map<std::string, int> kRank = {
     {"engine/capture", 3},
     {"engine/import", 3},
     {"engine/sync", 3},
+    {"engine/reconcile", 3},
     {"engine/openfinance", 3},
     {"engine/alerts", 3},
     {"engine/assistant", 3},
