@@ -141,7 +141,10 @@ BillSaved billToSave(const BillEdit& edit, std::string_view today) {
     std::string from = json::getString(*stored, "start");
     if (isMonthText(from) && from != start) {
       if (isMarked(paid, from)) {
-        if (!isMarked(paid, start)) paid[start] = paid.at(from);
+        if (!isMarked(paid, start)) {
+          json::value mark = paid.at(from);  // a copy: inserting may move the members
+          paid[start] = std::move(mark);
+        }
         json::removeMember(paid, from);
       }
       out.relink.emplace_back("bill:" + id + ":" + from, "bill:" + id + ":" + start);
