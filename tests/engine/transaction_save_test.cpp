@@ -60,7 +60,8 @@ class TransactionSave : public testing::EngineFixture {
     api::call(*engine_, "upsert", json::object{{"collection", "transactions"}, {"record", tx}});
   }
   std::string paidMark(std::string_view bill, std::string_view month) {
-    const json::value* v = json::field(json::getObject(record("bills", bill), "paid"), month);
+    json::value stored = record("bills", bill);  // kept: the field below points into it
+    const json::value* v = json::field(json::getObject(stored, "paid"), month);
     return v && v->is_string() ? std::string(v->as_string()) : "";
   }
 };
