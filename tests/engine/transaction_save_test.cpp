@@ -81,8 +81,8 @@ TEST_F(TransactionSave, FieldsLeftAloneTakeWhatAConcurrentChangeStored) {
   EXPECT_FALSE(json::getBool(answer, "isNew"));
   json::object saved = record("transactions", "t1");
   EXPECT_EQ(json::getString(saved, "description"), "Luz de março");  // trimmed
-  EXPECT_EQ(json::getNumber(saved, "amount"), 98.5);                // the person's change wins
-  EXPECT_EQ(json::getString(saved, "date"), "2026-03-13");          // left alone: the stored value
+  EXPECT_EQ(json::getNumber(saved, "amount"), 98.5);                 // the person's change wins
+  EXPECT_EQ(json::getString(saved, "date"), "2026-03-13");           // left alone: the stored value
   EXPECT_EQ(json::getString(saved, "settles"), "bill:luz:2026-03");
   EXPECT_TRUE(json::isTrue(saved, "settlesPaid"));
 }
@@ -129,7 +129,8 @@ TEST_F(TransactionSave, APayableTakenMeanwhileLeavesALooseExpense) {
   }
   EXPECT_TRUE(save(first).at("info").is_null());
   json::object answer = save(second);
-  EXPECT_EQ(json::getString(answer, "info"), "Essa conta acabou de ser ligada a outro lançamento; este ficou como gasto avulso.");
+  EXPECT_EQ(json::getString(answer, "info"),
+            "Essa conta acabou de ser ligada a outro lançamento; este ficou como gasto avulso.");
   EXPECT_FALSE(record("transactions", json::getString(answer, "id")).contains("settles"));
   EXPECT_EQ(json::getString(record("transactions", json::getString(first.at("working"), "id")), "settles"),
             "bill:luz:2026-03");
