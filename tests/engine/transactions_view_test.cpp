@@ -14,6 +14,8 @@ namespace {
 const char* kHousehold = R"({
   "categories": [{"id": "c-mercado", "name": "Mercado", "group": "essenciais", "icon": "shopping-cart"}],
   "institutions": [{"id": "itau", "name": "Itaú", "kind": "bank"}, {"id": "nu", "name": "Nubank", "kind": "bank"}],
+  "bills": [{"id": "env", "name": "Mercado do mês", "amount": 500, "noDueDay": true, "recurrence": "monthly",
+             "start": "2026-01", "categoryId": "c-mercado"}],
   "purchases": [{"id": "tv", "name": "TV", "total": 300, "count": 3, "firstDue": "2026-02-10", "paid": [1]}],
   "transactions": [
     {"id": "m", "date": "2026-03-03", "description": "Compras da semana", "amount": 80, "type": "expense",
@@ -88,6 +90,9 @@ TEST_F(TransactionsView, RowsFollowTheCountingRules) {
   }
   EXPECT_EQ(json::getNumber(v, "spentListed"), 80);
   EXPECT_EQ(json::getNumber(v, "extraIncome"), 120);
+  // The wide figure is the month summary's: the market has an envelope, so its spending is not in it.
+  EXPECT_EQ(json::getNumber(v, "spent"), json::getNumber(call("monthSummary", R"({"month":"2026-03"})"), "spent"));
+  EXPECT_EQ(json::getNumber(v, "spent"), 0);
   EXPECT_EQ(json::getString(json::getArray(v, "groups")[0], "heading"), "Domingo, 22 de março");
 }
 

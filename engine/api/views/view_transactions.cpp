@@ -2,6 +2,7 @@
 // list and the month figures always agree.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/api/views/texts.h"
 #include "engine/api/views/transactions_view.h"
@@ -28,17 +29,12 @@ std::string cardName(const json::object* inst) {
   return name.empty() ? "outra conta" : name;
 }
 
-// The other leg of a transfer: the transaction with the same `transfer` value.
-std::map<std::string_view, std::vector<const json::object*>> transferLegs(const json::value& doc,
-                                                                          const std::string& month) {
+// The legs of the transfers around the month, by pair id: a leg may fall in a neighbouring month.
+std::map<std::string_view, std::vector<const json::object*>> transferLegs(MonthPlan& plan, const std::string& month) {
   std::map<std::string_view, std::vector<const json::object*>> legs;
-  for (const json::value& v : json::getArray(doc, "transactions"))
-    if (v.is_object() && json::hasText(v, "transfer")) {
-      std::string_view date = json::getText(v, "date");
-      // Legs may fall in neighbouring months; only their ids matter.
-      if (monthOf(date) < addMonths(month, -1) || monthOf(date) > addMonths(month, 1)) continue;
-      legs[json::getText(v, "transfer")].push_back(&v.get_object());
-    }
+  for (int shift = -1; shift <= 1; ++shift)
+    for (const TxFacts* tx : plan.transactions().inMonth(addMonths(month, shift)))
+      if (tx->isText(TxFlag::transfer)) legs[json::getText(*tx->record, "transfer")].push_back(tx->record);
   return legs;
 }
 
@@ -49,14 +45,21 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
   const json::array& categories = json::getArray(doc, "categories");
   const LiveLinks& live = plan.liveLinks();
   const std::string& today = plan.today();
-  auto legs = transferLegs(doc, month);
-  std::map<std::string_view, const json::object*> institutions;
+  auto legs = transferLegs(plan, month);
+  std::map<std::string_view, const json::value*> institutions;
   for (const json::value& v : json::getArray(doc, "institutions"))
-    if (v.is_object()) institutions[json::getText(v, "id")] = &v.get_object();
-  auto inst = [&](std::string_view id) -> const json::object* {
+    if (v.is_object()) institutions.emplace(json::getText(v, "id"), &v);
+  auto instValue = [&](std::string_view id) -> const json::value* {
     auto it = institutions.find(id);
     return it == institutions.end() ? nullptr : it->second;
   };
+  auto inst = [&](std::string_view id) -> const json::object* {
+    const json::value* v = instValue(id);
+    return v ? &v->get_object() : nullptr;
+  };
+  std::map<std::string_view, const json::value*> categoryById;
+  for (const json::value& c : categories)
+    if (c.is_object()) categoryById.emplace(json::getText(c, "id"), &c);
 
   std::vector<const TxFacts*> list(plan.transactions().inMonth(month).begin(),
                                    plan.transactions().inMonth(month).end());
@@ -73,12 +76,12 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
     bool countsOut = countsAsExpense(*tx, live, today), countsIn = countsAsIncome(*tx, live, today);
     if (countsOut) spentListed += tx->amount;
     if (countsIn) extra += tx->amount, ++extraCount;
-    const json::value* category = findCategory(categories, tx->categoryId);
+    auto foundCategory = categoryById.find(tx->categoryId);
+    const json::value* category = foundCategory == categoryById.end() ? nullptr : foundCategory->second;
     std::string categoryName = category ? std::string(json::getText(*category, "name")) : std::string();
     const json::object* institution = inst(tx->institutionId);
-    json::value instValue = institution ? json::value(*institution) : json::value(nullptr);
     std::string method =
-        methodLabel(json::getText(r, "method"), institution ? &instValue : nullptr, json::getText(r, "payer"));
+        methodLabel(json::getText(r, "method"), instValue(tx->institutionId), json::getText(r, "payer"));
 
     std::string phoneSub, wideSub;
     if (isTransfer) {
@@ -137,7 +140,19 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
     });
   }
 
-  const MonthSummary& summary = plan.summary(month);
+  // The summary's `spent` (spending outside the categories with an envelope this month), without
+  // computing the month's payables: an envelope is an open-day monthly bill of a category whose kind is
+  // not fixed.
+  std::set<std::string_view> envelopes;
+  for (const json::value& b : json::getArray(doc, "bills"))
+    if (b.is_object() && json::isTrue(b, "noDueDay") && json::getText(b, "recurrence") != "once" &&
+        json::hasText(b, "categoryId") && inMonthRange(month, json::getText(b, "start"), json::getText(b, "end")) &&
+        billKind(b, categories) != "fixed")
+      envelopes.insert(json::getText(b, "categoryId"));
+  double spent = 0;
+  for (const TxFacts* tx : list)
+    if (!tx->has(TxFlag::transfer) && countsAsExpense(*tx, live, today) && !envelopes.count(tx->categoryId))
+      spent += tx->amount;
   ReceivedTotal received =
       receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), live, month, today), month);
   json::value salary = nullptr;
@@ -149,7 +164,7 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
                       {"short", monthShort(month)},
                       {"spentListed", roundCents(spentListed)},
                       {"extraIncome", extraCount ? json::value(roundCents(extra)) : json::value(nullptr)},
-                      {"spent", roundCents(summary.spent)},
+                      {"spent", roundCents(spent)},
                       {"received", received.count ? json::value(received.value) : json::value(nullptr)},
                       {"salary", salary},
                       {"rows", std::move(rows)}};
@@ -198,8 +213,9 @@ json::value transactionsView(const json::value& base, const TransactionFilters& 
       filtering ? json::object{{"title", "Nada encontrado"}, {"text", "Tente outra palavra ou volte para Todos."}}
                 : json::object{{"title", "Nenhum lançamento em " + std::string(json::getText(base, "name"))},
                                {"text", "Os gastos e entradas do mês aparecem aqui."}};
-  json::object out = base.as_object();
-  json::removeMember(out, "rows");
+  json::object out;
+  for (const auto& member : base.as_object())
+    if (member.key() != "rows") out[member.key()] = member.value();
   out["groups"] = std::move(groups);
   out["count"] = shown;
   out["filtering"] = filtering;

@@ -8,7 +8,7 @@ import { IMPORT_TITLE } from "./import_dialog";
 export default function ImportPage(_: PageProps) {
   return (
     <section class="page import-page" data-route="/importar">
-      <PageHeader title={IMPORT_TITLE} />
+      <PageHeader title="Importar extrato" />
       <div class="card">
         <h2 class="card-title only-wide">{IMPORT_TITLE}</h2>
         <ImportPanel onImported={() => {}} />

@@ -63,6 +63,7 @@ const FIXED_TITLES: Record<string, string> = {
   "/termos": "Termos de Uso",
   "/privacidade": "Privacidade",
   "/conta": "Conta e armazenamento",
+  "/importar": "Importar extrato",
 };
 
 /** Whether `path` is the item's route or below it ("/" only exactly). */
