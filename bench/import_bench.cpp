@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine_household.h"
 #include "bench/household.h"
 #include "bench/report.h"
 #include "engine/import/import_review.h"
@@ -83,7 +84,7 @@ Household& household() {
 }
 
 // Reads, classifies and imports the file; then takes the imported rows away again, untimed.
-void importOnce(benchmark::State& state, const std::string& name, const std::string& bytes, std::vector<double>& ms) {
+void importOnce(benchmark::State& state, const std::string& name, const std::string& bytes, bench::Timings& timings) {
   Household& h = household();
   auto start = std::chrono::steady_clock::now();
   std::string text = decodeStatementBytes(bytes);
@@ -91,7 +92,7 @@ void importOnce(benchmark::State& state, const std::string& name, const std::str
   std::vector<ReviewRow> review = reviewStatement(parsed.rows, h.store.data(), {h.account, false});
   json::array records = importedTransactions(review, h.account);
   h.store.upsertMany("transactions", records, false);
-  ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  timings.add(std::chrono::steady_clock::now() - start);
   state.PauseTiming();
   size_t added = records.size();
   h.store.change({"transactions"}, true, [&](json::object& doc) {
@@ -103,24 +104,18 @@ void importOnce(benchmark::State& state, const std::string& name, const std::str
   state.ResumeTiming();
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
-}
-
 void BM_ImportCsv10k(benchmark::State& state) {
   static const std::string bytes = csvFile();
-  std::vector<double> ms;
-  for (auto _ : state) importOnce(state, "extrato.csv", bytes, ms);
-  bench::report("import of a 10,000-row CSV, save apart (median)", median(ms), 100, "ms");
+  bench::Timings timings;
+  for (auto _ : state) importOnce(state, "extrato.csv", bytes, timings);
+  bench::report("import of a 10,000-row CSV, save apart (median)", timings.median(), 100, "ms");
 }
 
 void BM_ImportOfx10k(benchmark::State& state) {
   static const std::string bytes = ofxFile();
-  std::vector<double> ms;
-  for (auto _ : state) importOnce(state, "extrato.ofx", bytes, ms);
-  bench::report("import of a 10,000-row OFX, save apart (median)", median(ms), 100, "ms");
+  bench::Timings timings;
+  for (auto _ : state) importOnce(state, "extrato.ofx", bytes, timings);
+  bench::report("import of a 10,000-row OFX, save apart (median)", timings.median(), 100, "ms");
 }
 
 BENCHMARK(BM_ImportCsv10k)->Unit(benchmark::kMillisecond)->MinTime(2);
