@@ -53,6 +53,7 @@ struct ResultFree {
 class Rows {
  public:
   explicit Rows(PGresult* r) : r_(r) {}
+  PGresult* get() const { return r_.get(); }
   int size() const { return PQntuples(r_.get()); }
   std::string text(int row, int column) const { return PQgetvalue(r_.get(), row, column); }
   std::int64_t integer(int row, int column) const {
@@ -290,15 +291,16 @@ class PostgresAccountDb final : public AccountDb {
   // in the write-ahead log and in backups last until those are recycled.
   void scrub() override {
     std::lock_guard lock(mutex_);
-    PQclear(PQexec(conn_, "VACUUM users, sessions, email_codes, codes_sent, attempts, signups, files"));
+    Rows done(PQexec(conn_, "VACUUM users, sessions, email_codes, codes_sent, attempts, signups, files"));
+    if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
+      throw std::runtime_error(std::string("limpar as tabelas: ") + PQresultErrorMessage(done.get()));
   }
 
  private:
   void createSchema() {
-    PGresult* r = PQexec(conn_, kSchema);
-    Rows created(r);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK)
-      throw std::runtime_error(std::string("criar as tabelas: ") + PQresultErrorMessage(r));
+    Rows created(PQexec(conn_, kSchema));
+    if (PQresultStatus(created.get()) != PGRES_COMMAND_OK)
+      throw std::runtime_error(std::string("criar as tabelas: ") + PQresultErrorMessage(created.get()));
     Rows version = run(conn_, "SELECT coalesce(max(version), 0) FROM schema_version", {}, "versão do banco");
     std::int64_t found = version.integer(0, 0);
     if (found > kSchemaVersion) throw std::runtime_error("banco de uma versão mais nova do servidor");

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace lorva {
 namespace {
@@ -297,6 +300,54 @@ TEST_P(OnEachDatabase, SignUpsAreLimitedPerNetworkAndAnAddressIsTakenOnce) {
   EXPECT_EQ(signUpAs("f3@exemplo.com"), "Muitos cadastros feitos desta rede hoje. Tente de novo amanhã.");
   server.clock.advance(24 * 60 * 60 * 1000);
   EXPECT_EQ(signUpAs("f3@exemplo.com"), "(sem erro)");
+}
+
+// Two machines on one PostgreSQL database share accounts, wrong-password counts and the sign-up limit,
+// also when their requests arrive at the same moment.
+TEST(AccountServer, TwoServersOnOnePostgresDatabaseActAsOne) {
+  std::string why;
+  if (!testing::PostgresCluster::shared(why)) GTEST_SKIP() << why;
+  account::Limits limits;
+  limits.signupsPerNetworkPerDay = 3;
+  AccountServer first(Backend::postgres, "2025-05-28T12:00", limits);
+  AccountServer second(first, limits);
+
+  std::vector<std::unique_ptr<Device>> devices;
+  for (int i = 0; i < 4; ++i) devices.push_back(std::make_unique<Device>(i % 2 ? second : first));
+  std::vector<std::string> answers(devices.size());
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      threads.emplace_back([&, i] {
+        Device& d = *devices[i];
+        std::string recovery = std::string(d.call("newRecoveryCode").as_object().at("code").as_string());
+        answers[i] = errorOf([&] {
+          d.call("accountSignUp", json::object{{"email", "m" + std::to_string(i) + "@exemplo.com"},
+                                               {"password", "senha-muito-longa"},
+                                               {"code", recovery}});
+        });
+      });
+    }
+    for (auto& t : threads) t.join();
+  }
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (std::vector<std::string>{"(sem erro)", "(sem erro)", "(sem erro)",
+                                               "Muitos cadastros feitos desta rede hoje. Tente de novo amanhã."}));
+
+  // Signed up through one machine, signed in through the other; the tries count on both.
+  std::string email;
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (devices[i]->signedIn() && i % 2 == 0) email = "m" + std::to_string(i) + "@exemplo.com";
+  ASSERT_FALSE(email.empty());
+  Device other(second);
+  other.logIn(email, "senha-muito-longa");
+  EXPECT_TRUE(other.signedIn());
+  Device intruder(first);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(errorOf([&] { intruder.logIn(email, "senha-errada-de-novo"); }), kWrong);
+  Device intruderElsewhere(second);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(errorOf([&] { intruderElsewhere.logIn(email, "senha-errada-de-novo"); }), kWrong);
+  EXPECT_EQ(errorOf([&] { intruder.logIn(email, "senha-muito-longa"); }).rfind("Muitas tentativas erradas.", 0), 0u);
 }
 
 // Bad input never reaches the server and stores nothing.

@@ -32,6 +32,16 @@ struct AccountServer {
         service(*db, vault, *mailer, clock, limits),
         listener(service, account::ListenerOptions{}) {}
 
+  // A second server on the database of `other` (a PostgreSQL one), as another machine would run it.
+  AccountServer(const AccountServer& other, account::Limits limits)
+      : clock(other.clock.nowMs()),
+        database(other.database),
+        db(account::openPostgresAccountDb(database)),
+        vault(dir.file("files")),
+        mailer(account::outboxMailer(dir.file("outbox"))),
+        service(*db, vault, *mailer, clock, limits),
+        listener(service, account::ListenerOptions{}) {}
+
   std::string base() const { return "http://127.0.0.1:" + std::to_string(listener.port()); }
 
   // The code of the newest message to `email` in the outbox; empty when none.
