@@ -72,7 +72,7 @@ class Rows {
 
 // One parameter as text; integers become their decimal form.
 struct Param {
-  Param(const std::string& v) : text(v) {}  // NOLINT(google-explicit-constructor)
+  Param(const std::string& v) : text(v) {}            // NOLINT(google-explicit-constructor)
   Param(std::int64_t v) : text(std::to_string(v)) {}  // NOLINT(google-explicit-constructor)
   std::string text;
 };
@@ -186,8 +186,8 @@ class PostgresTx final : public AccountTx {
   }
 
   std::optional<EmailCode> emailCode(std::int64_t userId) override {
-    Rows r = run(c_, "SELECT salt, digest, expires_at, wrong_tries FROM email_codes WHERE user_id = $1", {userId},
-                 "código");
+    Rows r =
+        run(c_, "SELECT salt, digest, expires_at, wrong_tries FROM email_codes WHERE user_id = $1", {userId}, "código");
     if (r.size() == 0) return std::nullopt;
     return EmailCode{r.text(0, 0), r.text(0, 1), r.integer(0, 2), static_cast<int>(r.integer(0, 3))};
   }
@@ -223,8 +223,8 @@ class PostgresTx final : public AccountTx {
   }
 
   std::optional<FileEntry> file(std::int64_t userId, const std::string& name) override {
-    Rows r = run(c_, "SELECT name, version, size FROM files WHERE user_id = $1 AND name = $2", {userId, name},
-                 "arquivo");
+    Rows r =
+        run(c_, "SELECT name, version, size FROM files WHERE user_id = $1 AND name = $2", {userId, name}, "arquivo");
     if (r.size() == 0) return std::nullopt;
     return readFile(r, 0);
   }
@@ -306,8 +306,7 @@ class PostgresAccountDb final : public AccountDb {
     if (found > kSchemaVersion) throw std::runtime_error("banco de uma versão mais nova do servidor");
     if (found < kSchemaVersion) {
       run(conn_, "DELETE FROM schema_version", {}, "versão do banco");
-      run(conn_, "INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{kSchemaVersion}},
-          "versão do banco");
+      run(conn_, "INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{kSchemaVersion}}, "versão do banco");
     }
     schemaReady_ = true;
   }
