@@ -18,6 +18,10 @@
 namespace lorva::testing {
 
 enum class Backend { sqlite, postgres };
+// How test names and failures show the backend.
+inline void PrintTo(Backend backend, std::ostream* out) {
+  *out << (backend == Backend::sqlite ? "sqlite" : "postgres");
+}
 
 struct AccountServer {
   // For `postgres` the caller has checked that PostgresCluster::shared() has a cluster.
