@@ -105,4 +105,10 @@ class AccountDb {
 // cannot be opened or its schema is newer than this program.
 std::unique_ptr<AccountDb> openSqliteAccountDb(const std::string& path);
 
+// The PostgreSQL database named by `connection` (a libpq connection string or postgresql:// address;
+// TLS and passwords are set there), its tables created when missing. Several servers may share it.
+// Throws std::runtime_error when it cannot connect or its schema is newer; the message never repeats
+// the connection string.
+std::unique_ptr<AccountDb> openPostgresAccountDb(const std::string& connection);
+
 }  // namespace lorva::account

@@ -1,7 +1,8 @@
 // lorva-server: the account service (accounts, e-mail codes, devices and the encrypted file store).
 //   lorva-server --data-dir DIR --listen 127.0.0.1:PORT [--behind-proxy] [--signups-per-day N]
 // Mail goes through SMTP when LORVA_SMTP_URL is set (with LORVA_SMTP_USER, LORVA_SMTP_PASSWORD and
-// LORVA_SMTP_FROM), otherwise to DIR/outbox.
+// LORVA_SMTP_FROM), otherwise to DIR/outbox. The accounts live in DIR/accounts.db unless
+// LORVA_DATABASE_URL names a PostgreSQL database (read from the environment, since it may hold a password).
 #include "account_server/account_service.h"
 #include "account_server/http_listener.h"
 #include "engine/core/errors.h"
@@ -50,7 +51,8 @@ int run(int argc, char** argv) {
   if (dataDir.empty() || !haveListen) throw lorva::UserError("Informe --data-dir e --listen.");
 
   lorva::ensurePrivateDirectory(dataDir);
-  auto db = openSqliteAccountDb(dataDir + "/accounts.db");
+  std::string databaseUrl = env("LORVA_DATABASE_URL");
+  auto db = databaseUrl.empty() ? openSqliteAccountDb(dataDir + "/accounts.db") : openPostgresAccountDb(databaseUrl);
   FileVault files(dataDir + "/files");
   std::unique_ptr<Mailer> mailer;
   if (!env("LORVA_SMTP_URL").empty())
@@ -68,7 +70,8 @@ int run(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   HttpListener listener(service, listen);
   std::cout << "lorva-server: ouvindo em http://" << listen.host << ":" << listener.port() << std::endl;
-  std::cerr << "lorva-server: os e-mails vão para " << mailer->where() << std::endl;
+  std::cerr << "lorva-server: contas " << (databaseUrl.empty() ? "em " + dataDir + "/accounts.db" : "no PostgreSQL")
+            << "; os e-mails vão para " << mailer->where() << std::endl;
   int signal = 0;
   sigwait(&stopSignals, &signal);
   listener.stop();

@@ -1,6 +1,7 @@
 // The account protocol end to end: two engines and one lorva-server on loopback. Sign-up with the code
 // from the outbox, sign-in on a second device, both editing and converging through the account store;
-// password change and recovery; lock-out; and what the server keeps on disk.
+// password change and recovery; lock-out; and what the server keeps. Each case runs once on the SQLite
+// file and once on a throw-away PostgreSQL cluster.
 #include <gtest/gtest.h>
 
 #include "engine/core/json.h"
@@ -13,13 +14,29 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace lorva {
 namespace {
 
 using testing::AccountServer;
+using testing::Backend;
 using testing::errorOf;
 using testing::TestEngine;
+
+// The server cases, run over each database the service can keep its accounts in.
+class OnEachDatabase : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (GetParam() == Backend::postgres && !testing::PostgresCluster::shared(why)) GTEST_SKIP() << why;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(AccountServer, OnEachDatabase, ::testing::Values(Backend::sqlite, Backend::postgres),
+                         [](const auto& info) { return info.param == Backend::sqlite ? "sqlite" : "postgres"; });
 
 constexpr const char* kWrong = "E-mail ou senha não conferem. Depois de 5 tentativas, a conta espera 15 minutos.";
 constexpr const char* kFirefox = "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
@@ -58,8 +75,8 @@ std::string signUp(AccountServer& server, Device& device, const std::string& ema
   return code;
 }
 
-TEST(AccountServer, TwoDevicesSignUpSignInEditConvergeAndSurviveAPasswordChange) {
-  AccountServer server;
+TEST_P(OnEachDatabase, TwoDevicesSignUpSignInEditConvergeAndSurviveAPasswordChange) {
+  AccountServer server(GetParam());
   Device a(server), b(server);
   signUp(server, a, "  Ana@Exemplo.com.br ", "senha-muito-longa");
   EXPECT_EQ(json::getString(a.call("view.account"), "email"), "ana@exemplo.com.br");
@@ -102,8 +119,8 @@ TEST(AccountServer, TwoDevicesSignUpSignInEditConvergeAndSurviveAPasswordChange)
   EXPECT_EQ(c.secret("account-key"), a.secret("account-key"));
 }
 
-TEST(AccountServer, RecoveryTakesALowerCaseCodeWithSpacesAndAWrongCodeChangesNothing) {
-  AccountServer server;
+TEST_P(OnEachDatabase, RecoveryTakesALowerCaseCodeWithSpacesAndAWrongCodeChangesNothing) {
+  AccountServer server(GetParam());
   Device a(server), b(server);
   std::string code = signUp(server, a, "bia@exemplo.com", "senha-muito-longa");
   std::string typed = code;
@@ -129,8 +146,8 @@ TEST(AccountServer, RecoveryTakesALowerCaseCodeWithSpacesAndAWrongCodeChangesNot
   EXPECT_TRUE(json::getBool(a.call("accountState"), "verified"));
 }
 
-TEST(AccountServer, FiveWrongPasswordsLockKnownAndUnknownAddressesAlikeFor15Minutes) {
-  AccountServer server;
+TEST_P(OnEachDatabase, FiveWrongPasswordsLockKnownAndUnknownAddressesAlikeFor15Minutes) {
+  AccountServer server(GetParam());
   Device a(server), b(server);
   signUp(server, a, "caio@exemplo.com", "senha-muito-longa");
   std::string until = "Muitas tentativas erradas. Tente de novo às ";
@@ -163,8 +180,8 @@ TEST(AccountServer, FiveWrongPasswordsLockKnownAndUnknownAddressesAlikeFor15Minu
             "A senha atual não confere.");
 }
 
-TEST(AccountServer, TheServerKeepsNoVerifierTokenOrKeyInTheClear) {
-  AccountServer server;
+TEST_P(OnEachDatabase, TheServerKeepsNoVerifierTokenOrKeyInTheClear) {
+  AccountServer server(GetParam());
   Device a(server);
   std::string email = "davi@exemplo.com", password = "senha-muito-longa";
   std::string code = signUp(server, a, email, password);
@@ -182,8 +199,8 @@ TEST(AccountServer, TheServerKeepsNoVerifierTokenOrKeyInTheClear) {
   }
 }
 
-TEST(AccountServer, RestoreThroughTheAccountThenDisconnectLogOutAndDelete) {
-  AccountServer server;
+TEST_P(OnEachDatabase, RestoreThroughTheAccountThenDisconnectLogOutAndDelete) {
+  AccountServer server(GetParam());
   Device a(server), b(server);
   signUp(server, a, "gil@exemplo.com", "senha-muito-longa");
   a.addBill("luz");
@@ -232,8 +249,8 @@ std::string otherCode(std::string code) {
   return code;
 }
 
-TEST(AccountServer, EmailCodesHaveTriesResendsAndFifteenMinutes) {
-  AccountServer server;
+TEST_P(OnEachDatabase, EmailCodesHaveTriesResendsAndFifteenMinutes) {
+  AccountServer server(GetParam());
   Device a(server);
   std::string recovery = std::string(a.call("newRecoveryCode").as_object().at("code").as_string());
   a.call("accountSignUp",
@@ -266,10 +283,10 @@ TEST(AccountServer, EmailCodesHaveTriesResendsAndFifteenMinutes) {
   EXPECT_TRUE(json::getBool(a.call("accountState"), "verified"));
 }
 
-TEST(AccountServer, SignUpsAreLimitedPerNetworkAndAnAddressIsTakenOnce) {
+TEST_P(OnEachDatabase, SignUpsAreLimitedPerNetworkAndAnAddressIsTakenOnce) {
   account::Limits limits;
   limits.signupsPerNetworkPerDay = 2;
-  AccountServer server("2025-05-28T12:00", limits);
+  AccountServer server(GetParam(), "2025-05-28T12:00", limits);
   Device a(server);
   std::string recovery = std::string(a.call("newRecoveryCode").as_object().at("code").as_string());
   auto signUpAs = [&](const std::string& email) {
@@ -285,9 +302,57 @@ TEST(AccountServer, SignUpsAreLimitedPerNetworkAndAnAddressIsTakenOnce) {
   EXPECT_EQ(signUpAs("f3@exemplo.com"), "(sem erro)");
 }
 
+// Two machines on one PostgreSQL database share accounts, wrong-password counts and the sign-up limit,
+// also when their requests arrive at the same moment.
+TEST(AccountServer, TwoServersOnOnePostgresDatabaseActAsOne) {
+  std::string why;
+  if (!testing::PostgresCluster::shared(why)) GTEST_SKIP() << why;
+  account::Limits limits;
+  limits.signupsPerNetworkPerDay = 3;
+  AccountServer first(Backend::postgres, "2025-05-28T12:00", limits);
+  AccountServer second(first, limits);
+
+  std::vector<std::unique_ptr<Device>> devices;
+  for (int i = 0; i < 4; ++i) devices.push_back(std::make_unique<Device>(i % 2 ? second : first));
+  std::vector<std::string> answers(devices.size());
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      threads.emplace_back([&, i] {
+        Device& d = *devices[i];
+        std::string recovery = std::string(d.call("newRecoveryCode").as_object().at("code").as_string());
+        answers[i] = errorOf([&] {
+          d.call("accountSignUp", json::object{{"email", "m" + std::to_string(i) + "@exemplo.com"},
+                                               {"password", "senha-muito-longa"},
+                                               {"code", recovery}});
+        });
+      });
+    }
+    for (auto& t : threads) t.join();
+  }
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (std::vector<std::string>{"(sem erro)", "(sem erro)", "(sem erro)",
+                                               "Muitos cadastros feitos desta rede hoje. Tente de novo amanhã."}));
+
+  // Signed up through one machine, signed in through the other; the tries count on both.
+  std::string email;
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (devices[i]->signedIn() && i % 2 == 0) email = "m" + std::to_string(i) + "@exemplo.com";
+  ASSERT_FALSE(email.empty());
+  Device other(second);
+  other.logIn(email, "senha-muito-longa");
+  EXPECT_TRUE(other.signedIn());
+  Device intruder(first);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(errorOf([&] { intruder.logIn(email, "senha-errada-de-novo"); }), kWrong);
+  Device intruderElsewhere(second);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(errorOf([&] { intruderElsewhere.logIn(email, "senha-errada-de-novo"); }), kWrong);
+  EXPECT_EQ(errorOf([&] { intruder.logIn(email, "senha-muito-longa"); }).rfind("Muitas tentativas erradas.", 0), 0u);
+}
+
 // Bad input never reaches the server and stores nothing.
-TEST(AccountServer, BadInputIsRefusedHereWithItsMessage) {
-  AccountServer server;
+TEST_P(OnEachDatabase, BadInputIsRefusedHereWithItsMessage) {
+  AccountServer server(GetParam());
   Device a(server);
   std::string recovery = std::string(a.call("newRecoveryCode").as_object().at("code").as_string());
   struct Case {
