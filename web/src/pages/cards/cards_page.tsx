@@ -68,7 +68,7 @@ function PhoneGroups({ view, open, toggle, edit }: { view: CardsView; open: stri
               </span>
             </p>
             {g.informed && (
-              <button type="button" class="btn ghost small" aria-expanded={open === g.key} aria-controls={"detalhes-" + g.key} onClick={() => toggle(g.key)}>
+              <button type="button" class="btn outline small" aria-expanded={open === g.key} aria-controls={"detalhes-" + g.key} onClick={() => toggle(g.key)}>
                 {open === g.key ? "Ocultar compras da fatura" : "Ver compras da fatura"}
               </button>
             )}
@@ -197,26 +197,28 @@ export default function CardsPage(_: PageProps) {
   return (
     <section class="page cards" data-route="/cartoes">
       <div class="page-head">
-        {!wide && (
-          <a class="icon-btn back" href="#/" aria-label="Voltar para o início">
-            <ChevronLeft size={20} aria-hidden="true" />
-          </a>
-        )}
-        <PageHeader
-          title="Cartões de crédito"
-          back={false}
-          actions={
-            !wide && (
-              <button type="button" class="btn primary small" onClick={newCard}>
-                <Plus size={16} aria-hidden="true" /> Novo cartão
-              </button>
-            )
-          }
-        />
+        <div class="cards-title">
+          {!wide && (
+            <a class="icon-btn back" href="#/" aria-label="Voltar para o início">
+              <ChevronLeft size={20} aria-hidden="true" />
+            </a>
+          )}
+          <PageHeader
+            title="Cartões de crédito"
+            back={false}
+            actions={
+              !wide && (
+                <button type="button" class="btn primary small" onClick={newCard}>
+                  <Plus size={16} aria-hidden="true" /> Novo cartão
+                </button>
+              )
+            }
+          />
+        </div>
         {!wide && <MonthSwitcher month={nav.month} compact pill />}
       </div>
 
-      <div class={"stats" + (wide ? "" : " three")}>
+      <div class="stats cards-stats">
         <Stat label={invoices.title} value={money(invoices.total)} hint={wide ? invoices.noteWide : invoices.notePhone} />
         <Stat label={free.title} value={money(free.total)} hint={wide ? free.noteWide : free.notePhone} />
         {wide && <Stat label={installments.title} value={money(installments.total)} hint={installments.note} />}
