@@ -18,6 +18,7 @@
 #include "engine/plan/card_month.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/invoices.h"
+#include "engine/plan/payable.h"
 
 namespace lorva::views {
 namespace {
@@ -150,6 +151,15 @@ class CardsPage {
       at = summaries_.emplace(key, cardMonthSummary(plan_, json::getText(card, "id"), month)).first;
     return at->second;
   }
+  // The card's bills of the month that its invoice carries (envelopes by their unspent part), as the
+  // card's month summary counts them, without the rest of that summary.
+  double cardBills(std::string_view cardId, const std::string& month) {
+    double sum = 0;
+    for (const Payable& p : plan_.payables(month))
+      if (p.source == "bill" && !p.reminder && p.institutionId == cardId && (p.method.empty() || p.method == "credito"))
+        sum += p.envelope ? std::max(0.0, effectiveAmount(p) - p.spent.value_or(0)) : p.amount;
+    return roundCents(sum);
+  }
   std::vector<Shown> shownInvoices(const json::object& card);
   json::object invoiceView(const json::object& card, const Shown& shown);
   json::object cardDetail(const json::object& card);
@@ -217,7 +227,7 @@ json::object CardsPage::invoiceView(const json::object& card, const Shown& shown
                       {"facts", std::move(factLine)},
                       {"amount", roundCents(json::getNumber(s, "amount"))},
                       {"bad", json::getText(b, "tone") == "bad"},
-                      {"composition", compositionLine(s, linked, monthSummary(card, monthOf(due)).invoiceBills)},
+                      {"composition", compositionLine(s, linked, cardBills(json::getText(card, "id"), monthOf(due)))},
                       {"payment", std::move(payment)}};
 }
 
