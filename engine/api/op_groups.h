@@ -38,6 +38,7 @@ void registerImportOps(Registry& r);      // previewStatementImport, importState
 void registerIncomePageOps(Registry& r);  // view.income, the income form and month dialog, removeIncome
 void registerBudgetPageOps(Registry& r);  // view.budget, the split, the cushion, category limits
 void registerGoalsPageOps(Registry& r);   // view.goals, saveGoal, moveGoal, the emergency reserve
+void registerCardsPageOps(Registry& r);   // view.cards
 void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding
 
 // The data page, its GitHub card and the settings page.

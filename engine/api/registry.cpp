@@ -54,6 +54,7 @@ const Registry& operations() {
     registerIncomePageOps(r);
     registerBudgetPageOps(r);
     registerGoalsPageOps(r);
+    registerCardsPageOps(r);
     registerLockOps(r);
     registerRestoreOps(r);
     registerImportOps(r);

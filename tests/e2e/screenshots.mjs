@@ -39,6 +39,11 @@ const PAGES = [
     await page.getByRole("dialog", { name: "Nova despesa (se repete)" }).waitFor();
   }],
   ["despesa-detalhe", "/contas?conta=exemplo-energia"],
+  ["cards", "/cartoes"],
+  ["cards-open", "/cartoes", async (page) => {
+    await page.locator(".bill-toggle, .group-row button[aria-expanded]").first().click();
+    await page.locator(".card-detail").first().waitFor();
+  }],
   ["data", "/dados"],
   ["data-check", "/conferencia"],
   ["settings", "/config"],

@@ -31,7 +31,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/contas", title: "Despesas", load: () => import("../pages/bills/bills_page") },
   { path: "/parcelas", title: "Compras parceladas" },
   { path: "/lancamentos", title: "Lançamentos", load: () => import("../pages/transactions/transactions_page") },
-  { path: "/cartoes", title: "Cartões" },
+  { path: "/cartoes", title: "Cartões", load: () => import("../pages/cards/cards_page") },
   { path: "/credito", title: "Saúde do crédito" },
   { path: "/orcamento", title: "Orçamento", load: () => import("../pages/budget/budget_page") },
   { path: "/metas", title: "Metas e reserva", load: () => import("../pages/goals/goals_page") },

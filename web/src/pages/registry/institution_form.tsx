@@ -59,7 +59,8 @@ function initialState(v: InstitutionFormView): State {
 
 const isAccount = (kind: string) => kind === "bank" || kind === "wallet";
 
-export function InstitutionForm({ id, onClose }: { id: string; onClose: () => void }) {
+/** `kind` presets a new record's kind (the cards page opens a new card). */
+export function InstitutionForm({ id, onClose, kind }: { id: string; onClose: () => void; kind?: string }) {
   const [view, setView] = useState<InstitutionFormView | null>(null);
   const [s, setS] = useState<State | null>(null);
   const initial = useRef<string>("");
@@ -71,6 +72,7 @@ export function InstitutionForm({ id, onClose }: { id: string; onClose: () => vo
     call<InstitutionFormView>("view.institutionForm", id ? { id } : {}).then(
       (v) => {
         const start = initialState(v);
+        if (!id && kind) start.kind = kind;
         initial.current = JSON.stringify(start);
         setView(v);
         setS(start);
