@@ -81,5 +81,50 @@ TEST(SettingsView, ProfileChecksAndSummaries) {
   EXPECT_EQ(summaries["dados"], "Backup: não feito · Open Finance · Cartões");
 }
 
+// The home's band and the phone tab slot: refused values change nothing; accepted ones reach the home's
+// and the frame's view models and are this device's own (no stamp, so no upload).
+TEST(SettingsView, HomeChoicesAndTabSlotReachTheirViews) {
+  TestEngine t(json::object{}, "2025-05-28T12:00");
+  auto doc = [&] { return t.engine->onStore([&] { return t.engine->store().data(); }); };
+  json::value home = t.call("view.home", json::object{{"month", "2025-05"}});
+  EXPECT_EQ(json::getObject(home, "band"), (json::object{{"style", "classico"}, {"figure", "falta"}}));
+  struct Case {
+    const char* key;
+    json::value value;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"homeTop", "tres", nullptr},
+      {"homeTop", "quatro", "Escolha uma das opções."},
+      {"homeTopValue", "saldo", nullptr},
+      {"homeTopValue", true, "Escolha uma das opções."},
+      {"mobileNav", "/metas", nullptr},
+      {"mobileNav", "/mes", "Escolha uma das opções."},  // already a fixed tab
+      {"mobileNav", "/config/../dados", "Escolha uma das opções."},
+  };
+  std::string stamp(json::getText(doc(), "updatedAt"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + json::stringify(c.value));
+    json::value before = doc();
+    std::string error = testing::errorOf([&] {
+      t.call("setPreference", json::object{{"key", c.key}, {"value", c.value}});
+    });
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(doc(), before);
+    } else {
+      EXPECT_EQ(error, "(sem erro)");
+    }
+  }
+  EXPECT_EQ(json::getText(doc(), "updatedAt"), stamp) << "device-local choices are not stamped";
+  home = t.call("view.home", json::object{{"month", "2025-05"}});
+  EXPECT_EQ(json::getObject(home, "band"), (json::object{{"style", "tres"}, {"figure", "saldo"}}));
+  json::value nav = t.call("view.nav");
+  EXPECT_EQ(json::getText(json::getObject(nav, "tabSlot"), "route"), "/metas");
+  json::value look = json::getObject(t.call("view.settings"), "look");
+  EXPECT_EQ(json::getText(look, "tab"), "/metas");
+  EXPECT_EQ(json::getText(look, "homeTop"), "tres");
+}
+
 }  // namespace
 }  // namespace lorva

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/api/views/home_choices.h"
 #include "engine/api/views/sync_texts.h"
+#include "engine/api/views/views.h"
 #include "engine/core/dates.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
@@ -108,7 +110,21 @@ std::string connectedBanks(const json::value& doc) {
   return out + (names.size() == 1 ? " conectado" : " conectados") + " pela Pluggy";
 }
 
+// The phone tab bar's own slot: the first of `mobileNav` when it is one of the choices, else "/lancamentos".
+std::string tabRoute(const json::object& settings) {
+  const json::array& chosen = json::getArray(settings, "mobileNav");
+  if (!chosen.empty() && chosen[0].is_string() && isTabChoice(chosen[0].get_string()))
+    return std::string(chosen[0].get_string());
+  return "/lancamentos";
+}
+
 }  // namespace
+
+bool isTabChoice(std::string_view route) {
+  for (const json::value& t : tabSlotChoices())
+    if (json::getText(t, "route") == route) return true;
+  return false;
+}
 
 std::optional<int> ageOn(std::string_view birthDate, std::string_view today) {
   if (!isDateText(birthDate) || !isDateText(today)) return std::nullopt;
@@ -164,6 +180,7 @@ json::value settingsView(Engine& e) {
   std::string palette = json::getString(settings, "palette", "marinho");
   std::string font = json::getString(settings, "font", "geist");
   bool custom = json::hasText(settings, "customColor");
+  json::object band = homeBand(settings);
   std::string lookSummary = nameIn(kModes, theme, "Sistema") + " · " +
                             (custom ? std::string("Sua cor") : nameIn(kPaletteNames, palette, "Marinho")) + " · " +
                             nameIn(kFontNames, font, "Geist");
@@ -223,12 +240,18 @@ json::value settingsView(Engine& e) {
       {"choices", json::object{{"incomeTypes", choices(kIncomeTypes)},
                                {"riskProfiles", choices(kRiskProfiles)},
                                {"objectives", choices(kObjectives)},
-                               {"states", choices(kStates)}}},
+                               {"states", choices(kStates)},
+                               {"homeTop", homeTopChoices()},
+                               {"homeTopValue", homeTopValueChoices()},
+                               {"tabs", tabSlotChoices()}}},
       {"look", json::object{{"theme", theme},
                             {"palette", palette},
                             {"font", font},
                             {"customColor", json::getString(settings, "customColor")},
-                            {"animations", json::getBool(settings, "animations", true)}}},
+                            {"animations", json::getBool(settings, "animations", true)},
+                            {"homeTop", json::getString(band, "style")},
+                            {"homeTopValue", json::getString(band, "figure")},
+                            {"tab", tabRoute(settings)}}},
       {"security", json::object{{"pinSet", pinSet}, {"privacy", privacy}}},
       {"notices", json::object{{"notifications", notifications},
                                {"kinds", std::move(kindsOut)},

@@ -26,5 +26,7 @@ int reserveMonths(std::string_view incomeType, double dependents);
 // Whether the value is one of the choices of that list ("incomeTypes", "riskProfiles", "objectives",
 // "states").
 bool isChoice(std::string_view list, std::string_view value);
+// Whether the route may sit in the phone tab bar's own slot.
+bool isTabChoice(std::string_view route);
 
 }  // namespace lorva::views

@@ -7,38 +7,15 @@ import { Switch } from "../../ui/controls";
 import { toast } from "../../ui/toast";
 import { FONTS } from "../../shell/theme/fonts";
 import { PALETTES } from "../../shell/theme/palettes";
+import { useWide } from "../../ui/media";
+import { HomeChoices, TabChoice } from "./home_choices";
+import { ChoiceGroup } from "./choice_group";
 import { PinForm } from "./pin_form";
 import { setPreference, type SettingsView } from "./settings_view";
 
-/** A group of choices where arrow keys, Home and End move the choice. */
-function ChoiceGroup({ label, value, options, onPick }: { label: string; value: string; options: { id: string; label: string; sample?: string }[]; onPick: (id: string) => void }) {
-  const onKey = (e: KeyboardEvent) => {
-    const at = options.findIndex((o) => o.id === value);
-    let next = at;
-    if (e.key === "ArrowRight" || e.key === "ArrowDown") next = (at + 1) % options.length;
-    else if (e.key === "ArrowLeft" || e.key === "ArrowUp") next = (at - 1 + options.length) % options.length;
-    else if (e.key === "Home") next = 0;
-    else if (e.key === "End") next = options.length - 1;
-    else return;
-    e.preventDefault();
-    onPick(options[next].id);
-    const group = e.currentTarget as HTMLElement;
-    setTimeout(() => group.querySelectorAll<HTMLElement>("[role=radio]")[next]?.focus(), 0);
-  };
-  return (
-    <div class="choice-group" role="radiogroup" aria-label={label} onKeyDown={onKey}>
-      {options.map((o) => (
-        <button key={o.id} type="button" role="radio" aria-checked={o.id === value} tabIndex={o.id === value ? 0 : -1} class={"choice-pill" + (o.id === value ? " on" : "")} onClick={() => onPick(o.id)}>
-          {o.label}
-          {o.sample && <span class="muted small block">{o.sample}</span>}
-        </button>
-      ))}
-    </div>
-  );
-}
-
 export function LookSection({ view }: { view: SettingsView }) {
   const look = view.look;
+  const wide = useWide();
   return (
     <div class="settings-section">
       <h2 class="sub-title">Modo</h2>
@@ -60,7 +37,9 @@ export function LookSection({ view }: { view: SettingsView }) {
       <p class="muted small">Vale para todo o app. Os números continuam alinhados em coluna.</p>
       <ChoiceGroup label="Fonte" value={look.font} options={FONTS.map((f) => ({ id: f.id, label: f.label, sample: "Aa Bb Cc 0123456789" }))} onPick={(id) => void setPreference("font", id)} />
       <h2 class="sub-title">Início e movimento</h2>
+      <HomeChoices view={view} />
       <Switch checked={look.animations} onChange={(v) => void setPreference("animations", v)} label="Animações" hint="Movimento ao abrir as telas e nos valores." />
+      {!wide && <TabChoice view={view} />}
     </div>
   );
 }
