@@ -10,12 +10,14 @@ import { PALETTES } from "../../shell/theme/palettes";
 import { useWide } from "../../ui/media";
 import { HomeChoices, TabChoice } from "./home_choices";
 import { ChoiceGroup } from "./choice_group";
+import { CustomColour } from "./custom_colour";
 import { PinForm } from "./pin_form";
 import { setPreference, type SettingsView } from "./settings_view";
 
 export function LookSection({ view }: { view: SettingsView }) {
   const look = view.look;
   const wide = useWide();
+  const [ownColour, setOwnColour] = useState(false);
   return (
     <div class="settings-section">
       <h2 class="sub-title">Modo</h2>
@@ -32,7 +34,13 @@ export function LookSection({ view }: { view: SettingsView }) {
       <p class="muted small">Sistema segue o modo do aparelho.</p>
       <h2 class="sub-title">Cor · {look.customColor ? "Sua cor" : PALETTES.find((p) => p.id === look.palette)?.name ?? "Marinho"}</h2>
       <p class="muted small">Muda o topo, os botões e os gráficos em todas as telas.</p>
-      <ChoiceGroup label="Cor" value={look.customColor ? "" : look.palette} options={PALETTES.map((p) => ({ id: p.id, label: p.name }))} onPick={(id) => void setPreference("palette", id)} />
+      <ChoiceGroup
+        label="Cor"
+        value={look.customColor || ownColour ? "sua" : look.palette}
+        options={[...PALETTES.map((p) => ({ id: p.id, label: p.name })), { id: "sua", label: "Sua cor" }]}
+        onPick={(id) => (id === "sua" ? setOwnColour(true) : (setOwnColour(false), void setPreference("palette", id)))}
+      />
+      {(look.customColor || ownColour) && <CustomColour view={view} />}
       <h2 class="sub-title">Fonte</h2>
       <p class="muted small">Vale para todo o app. Os números continuam alinhados em coluna.</p>
       <ChoiceGroup label="Fonte" value={look.font} options={FONTS.map((f) => ({ id: f.id, label: f.label, sample: "Aa Bb Cc 0123456789" }))} onPick={(id) => void setPreference("font", id)} />

@@ -1,6 +1,6 @@
 // "Refazer a configuração inicial": the card unfolds, asks the current PIN when there is one, and opens
 // the onboarding's steps in a dialog. Closing it without finishing puts the look back as it was.
-import { useState } from "preact/hooks";
+import { useRef, useState } from "preact/hooks";
 import { call } from "../../bridge/bridge";
 import { Dialog } from "../../ui/dialog";
 import { toast } from "../../ui/toast";
@@ -14,15 +14,19 @@ export function RedoSetupCard({ view }: { view: SettingsView }) {
   const [wizard, setWizard] = useState<string | null>(null); // the verified PIN while the wizard is open
   const pinSet = view.security.pinSet;
   const look = view.look;
+  // The look when the wizard opened: its steps apply theirs at once, and closing without finishing undoes them.
+  const lookBefore = useRef(look);
 
   const start = async () => {
     const answer = await call<{ ok: boolean; error?: string }>("checkRedoPin", { current: pin }).catch((e: Error) => ({ ok: false, error: e.message }));
     if (!answer.ok) return setError(answer.error ?? "PIN incorreto.");
     setError(null);
+    lookBefore.current = look;
     setWizard(pin);
   };
   const closeWizard = (finished: boolean) => {
-    if (!finished) void call("setSettings", { patch: { theme: look.theme, palette: look.palette, customColor: look.customColor || null }, silent: true }).catch(() => {});
+    const { theme, palette, customColor } = lookBefore.current;
+    if (!finished) void call("setSettings", { patch: { theme, palette, customColor: customColor || null }, silent: true }).catch(() => {});
     setWizard(null);
     setOpen(false);
     setPin("");
