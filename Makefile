@@ -47,6 +47,8 @@ crash-test: configure
 screenshots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva
 	@node tests/e2e/screenshots.mjs $(BUILD)/lorva $(BUILD)/screenshots
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva-server
+	@node tests/e2e/account_screenshots.mjs $(BUILD) $(BUILD)/screenshots
 
 # ---- Proving it holds: fuzzing, the sanitizer build, formatting and lint, each in its own build folder.
 FUZZ_BUILD ?= build-fuzz

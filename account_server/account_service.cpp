@@ -2,6 +2,7 @@
 
 #include "account_server/credentials.h"
 #include "engine/core/json.h"
+#include "engine/sync/account_keys.h"
 
 #include <arpa/inet.h>
 
@@ -27,33 +28,6 @@ struct Refusal {
 
 ServiceReply reply(const json::value& body, int status = 200) { return {status, json::stringify(body)}; }
 
-std::string trimmedLower(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  std::string out(s.substr(a, b - a));
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool isSpaceOrAt(char c) { return c == '@' || std::isspace(static_cast<unsigned char>(c)); }
-
-// The client's rule: 1 to 64 characters before the at sign; after it, a dot followed by 2 or more.
-bool isValidEmail(const std::string& e) {
-  auto at = e.find('@');
-  if (at == std::string::npos || at == 0 || at > 64 || e.size() > 254) return false;
-  for (std::size_t i = 0; i < e.size(); ++i)
-    if (i != at && isSpaceOrAt(e[i])) return false;
-  std::string domain = e.substr(at + 1);
-  auto dot = domain.rfind('.');
-  while (dot != std::string::npos) {
-    if (domain.size() - dot - 1 >= 2) return true;
-    if (dot == 0) break;
-    dot = domain.rfind('.', dot - 1);
-  }
-  return false;
-}
-
 bool isHex64(std::string_view s) {
   if (s.size() != 64) return false;
   for (char c : s)
@@ -69,8 +43,8 @@ struct Body {
     return std::string(f->get_string());
   }
   std::string email() const {
-    std::string e = trimmedLower(text("email"));
-    if (!isValidEmail(e)) invalid();
+    std::string e = sync::normaliseEmail(text("email"));
+    if (!sync::isValidEmail(e) || e.size() > 254) invalid();
     return e;
   }
   std::string verifier(const char* name) const {

@@ -26,10 +26,10 @@ using namespace lorva;
 constexpr int kRows = 10000;
 
 // Merchants as statements name them; a third of the rows carry a reference that makes them unique.
-const char* const kMerchants[] = {"PADARIA PAO QUENTE", "SUPERMERCADO BOM PRECO", "POSTO ESTRELA", "FARMACIA CENTRAL",
-                                  "PIX ENVIADO MARIA SILVA", "PIX RECEBIDO JOAO", "RESTAURANTE SABOR",
-                                  "APP DE TRANSPORTE", "STREAMING FILMES", "CONTA DE LUZ", "ACADEMIA FORTE",
-                                  "LOJA DE ROUPAS", "PET SHOP AMIGO", "TARIFA PACOTE", "SALARIO"};
+const char* const kMerchants[] = {
+    "PADARIA PAO QUENTE", "SUPERMERCADO BOM PRECO", "POSTO ESTRELA",     "FARMACIA CENTRAL", "PIX ENVIADO MARIA SILVA",
+    "PIX RECEBIDO JOAO",  "RESTAURANTE SABOR",      "APP DE TRANSPORTE", "STREAMING FILMES", "CONTA DE LUZ",
+    "ACADEMIA FORTE",     "LOJA DE ROUPAS",         "PET SHOP AMIGO",    "TARIFA PACOTE",    "SALARIO"};
 
 std::string description(int i) {
   std::string d = kMerchants[i % (sizeof kMerchants / sizeof *kMerchants)];
@@ -48,16 +48,18 @@ std::string amountOf(int i) { return std::to_string(-(5 + i % 900)) + "," + std:
 
 std::string csvFile() {
   std::string out = "Extrato de conta corrente\nData;Histórico;Valor;Saldo\n";
-  for (int i = 0; i < kRows; ++i) out += dateOf(i, "%02d/%02d/%04d") + ";" + description(i) + ";" + amountOf(i) + ";0,00\n";
+  for (int i = 0; i < kRows; ++i)
+    out += dateOf(i, "%02d/%02d/%04d") + ";" + description(i) + ";" + amountOf(i) + ";0,00\n";
   return out;
 }
 
 std::string ofxFile() {
-  std::string out = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nCHARSET:1252\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTRS>\n<BANKTRANLIST>\n";
+  std::string out =
+      "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nCHARSET:1252\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTRS>\n<BANKTRANLIST>\n";
   for (int i = 0; i < kRows; ++i) {
     std::string date = dateOf(i, "%3$04d%2$02d%1$02d");
-    out += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>" + date + "120000[-3:BRT]\n<TRNAMT>" + amountOf(i) +
-           "\n<FITID>" + std::to_string(i) + "\n<MEMO>" + description(i) + "\n";
+    out += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>" + date + "120000[-3:BRT]\n<TRNAMT>" + amountOf(i) + "\n<FITID>" +
+           std::to_string(i) + "\n<MEMO>" + description(i) + "\n";
   }
   return out + "</BANKTRANLIST>\n</STMTRS>\n</BANKMSGSRSV1>\n</OFX>\n";
 }
@@ -81,8 +83,7 @@ Household& household() {
 }
 
 // Reads, classifies and imports the file; then takes the imported rows away again, untimed.
-void importOnce(benchmark::State& state, const std::string& name, const std::string& bytes,
-                std::vector<double>& ms) {
+void importOnce(benchmark::State& state, const std::string& name, const std::string& bytes, std::vector<double>& ms) {
   Household& h = household();
   auto start = std::chrono::steady_clock::now();
   std::string text = decodeStatementBytes(bytes);

@@ -81,7 +81,8 @@ void BM_TransactionsFilterChange(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     // A search never asked before (the answer is cached per filter set).
-    json::value args = json::object{{"month", "2026-11"}, {"search", std::string(searches[i % 8]) + std::to_string(i / 8)},
+    json::value args = json::object{{"month", "2026-11"},
+                                    {"search", std::string(searches[i % 8]) + std::to_string(i / 8)},
                                     {"chip", i % 2 ? "gastos" : "todos"}};
     ++i;
     auto start = std::chrono::steady_clock::now();

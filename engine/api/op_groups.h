@@ -25,25 +25,20 @@ void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, bui
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
 void registerAccountOps(Registry& r);       // view.account, accountSignUp, accountLogIn, accountRecover …
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
-void registerSyncEngineOps(Registry& r);
-void registerViewOps(Registry& r);    // view.nav, view.home, view.month, view.calendar, exampleDocument
-void registerActionOps(Registry& r);  // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
+void registerSyncEngineOps(Registry& r);    // syncNow, pull, push, keepVersion, fingerprint …
+void registerViewOps(Registry& r);          // view.nav, view.home, view.month, view.calendar, exampleDocument
+void registerActionOps(Registry& r);        // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
 // The registry page: view.registry, view.institutionForm, saveInstitution, setSharedLimit, saveCategory …
 void registerRegistryOps(Registry& r);
 void registerEditorOps(Registry& r);      // transaction editor, quick entry, transactions page
 void registerBillOps(Registry& r);        // billEditor, saveBill, the month value, view.bills, view.bill
+void registerAttachmentOps(Registry& r);  // addAttachments, batches, attachmentCounts, sweepOrphanBlobs …
 void registerRestoreOps(Registry& r);     // restoreBackupFile, restoreFromGithub
 void registerImportOps(Registry& r);      // previewStatementImport, importStatement
-void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
-                                          // keepVersion, fingerprint …
-void registerViewOps(Registry& r);        // view.nav, view.home, view.month, view.calendar, exampleDocument
-void registerActionOps(Registry& r);      // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
 void registerIncomePageOps(Registry& r);  // view.income, the income form and month dialog, removeIncome
 void registerBudgetPageOps(Registry& r);  // view.budget, the split, the cushion, category limits
 void registerGoalsPageOps(Registry& r);   // view.goals, saveGoal, moveGoal, the emergency reserve
-void registerRestoreOps(Registry& r);     // restoreBackupFile, restoreFromGithub
-void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
-                                          // keepVersion, fingerprint …
+void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding
 
 // The data page, its GitHub card and the settings page.
 void registerDataPageOps(Registry& r);      // exportBackup, importBackup, example data, erase, dataChecks

@@ -3,8 +3,8 @@
 // one-month bill, as one store change), and one month's value.
 #include "engine/api/args.h"
 #include "engine/api/op_groups.h"
-#include "engine/api/record_args.h"
 #include "engine/api/plan_scope.h"
+#include "engine/api/record_args.h"
 #include "engine/api/undo_tokens.h"
 #include "engine/api/views/texts.h"
 #include "engine/api/views/view_bills.h"
@@ -42,10 +42,13 @@ const json::object& stateArg(const json::object& a) {
 
 // The choices of the form's pickers, each {value, label}.
 json::object editorOptions(const json::value& doc) {
-  auto option = [](std::string_view value, std::string_view label) { return json::object{{"value", value}, {"label", label}}; };
+  auto option = [](std::string_view value, std::string_view label) {
+    return json::object{{"value", value}, {"label", label}};
+  };
   json::array kinds, categories{option("", "Sem categoria")}, methods{option("", "Não informado")},
       institutions{option("", "Nenhuma")}, services{option("none", "Nenhum")};
-  for (const json::value& k : expenseKinds()) kinds.push_back(option(json::getText(k, "key"), json::getText(k, "label")));
+  for (const json::value& k : expenseKinds())
+    kinds.push_back(option(json::getText(k, "key"), json::getText(k, "label")));
   for (const json::value& c : json::getArray(doc, "categories"))
     if (json::hasText(c, "id") && json::getText(c, "group") != "futuro")
       categories.push_back(option(json::getText(c, "id"), json::getText(c, "name")));
@@ -53,7 +56,8 @@ json::object editorOptions(const json::value& doc) {
     if (const json::object* m = paymentMethod(key)) methods.push_back(option(key, json::getText(*m, "label")));
   for (const json::value& i : json::getArray(doc, "institutions"))
     if (json::hasText(i, "id")) institutions.push_back(option(json::getText(i, "id"), json::getText(i, "name")));
-  for (const json::value& s : serviceCatalogue()) services.push_back(option(json::getText(s, "key"), json::getText(s, "name")));
+  for (const json::value& s : serviceCatalogue())
+    services.push_back(option(json::getText(s, "key"), json::getText(s, "name")));
   for (const json::value& s : json::getArray(doc, "customServices"))
     if (json::hasText(s, "key")) services.push_back(option(json::getText(s, "key"), json::getText(s, "name")));
   return json::object{{"kinds", std::move(kinds)},
@@ -70,7 +74,8 @@ json::value editorAnswer(Engine& e, json::object state, const std::optional<json
   if (action) state = applyEditorAction(state, *action, ctx);
   ctx.linkedCard = CardForBill(e.store().data())(json::getObject(state, "bill")) != nullptr;
   json::object facts = editorFacts(state, ctx);
-  return json::object{{"state", std::move(state)}, {"facts", std::move(facts)}, {"options", editorOptions(e.store().data())}};
+  return json::object{
+      {"state", std::move(state)}, {"facts", std::move(facts)}, {"options", editorOptions(e.store().data())}};
 }
 
 json::value toast(std::string text, std::string_view tone) {
@@ -104,7 +109,8 @@ json::value saveBill(Engine& e, const json::object& a) {
     json::value& billsValue = doc["bills"];
     if (!billsValue.is_array()) billsValue = json::array();
     json::array& bills = billsValue.get_array();
-    auto at = std::find_if(bills.begin(), bills.end(), [&](const json::value& v) { return json::getText(v, "id") == id; });
+    auto at =
+        std::find_if(bills.begin(), bills.end(), [&](const json::value& v) { return json::getText(v, "id") == id; });
     if (at != bills.end()) *at = saved.bill;
     else bills.push_back(saved.bill);
     if (!saved.relink.empty()) {
@@ -114,7 +120,8 @@ json::value saveBill(Engine& e, const json::object& a) {
     return true;
   });
   if (!isNew)
-    return json::object{{"id", id}, {"toast", toast(once ? "Conta do mês atualizada." : "Despesa atualizada.", "success")}};
+    return json::object{{"id", id},
+                        {"toast", toast(once ? "Conta do mês atualizada." : "Despesa atualizada.", "success")}};
   UndoEntry entry;
   entry.records.push_back({"bills", id, index, nullptr});
   entry.attachmentOwner = "bill:" + id;
@@ -188,8 +195,8 @@ void registerBillOps(Registry& r) {
   r.add("view.bills", {"month", "tipo", "search", "category", "institution", "method"},
         [](Engine& e, const json::object& a) -> json::value {
           std::string month = a.contains("month") && !a.at("month").is_null() ? argMonth(a, "month")
-                              : e.store().month().empty()                       ? e.clock().currentMonth()
-                                                                                : e.store().month();
+                              : e.store().month().empty()                     ? e.clock().currentMonth()
+                                                                              : e.store().month();
           views::BillFilters f{optText(a, "search").value_or(""), optText(a, "category").value_or(""),
                                optText(a, "institution").value_or(""), optText(a, "method").value_or("")};
           std::string kind = optText(a, "tipo").value_or("");
@@ -202,7 +209,8 @@ void registerBillOps(Registry& r) {
         });
   r.add("view.bill", {"id", "month"}, [](Engine& e, const json::object& a) -> json::value {
     std::string id = argText(a, "id");
-    std::string month = a.contains("month") && !a.at("month").is_null() ? argMonth(a, "month") : e.clock().currentMonth();
+    std::string month =
+        a.contains("month") && !a.at("month").is_null() ? argMonth(a, "month") : e.clock().currentMonth();
     return views::cachedView(e, "bill|" + id + "|" + month, [&] {
       PlanScope scope(e);
       return views::billDetailView(scope.monthPlan(), id, month);

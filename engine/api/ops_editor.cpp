@@ -27,8 +27,8 @@ namespace lorva::api {
 namespace {
 
 // The fields the editor's form may set directly, with the JSON kind each must have.
-const std::set<std::string_view> kTextFields{"description", "date", "categoryId", "kind", "method", "institutionId",
-                                             "payer", "icon", "color"};
+const std::set<std::string_view> kTextFields{"description",   "date",  "categoryId", "kind", "method",
+                                             "institutionId", "payer", "icon",       "color"};
 
 json::object transactionArg(const json::object& a, std::string_view name) {
   json::object tx = argObject(a, name);
@@ -54,7 +54,9 @@ json::object pickerOptions(const json::value& doc) {
                       {"kinds", expenseKinds()}};
 }
 
-json::value toastOf(std::string text, std::string_view tone) { return json::object{{"text", std::move(text)}, {"tone", tone}}; }
+json::value toastOf(std::string text, std::string_view tone) {
+  return json::object{{"text", std::move(text)}, {"tone", tone}};
+}
 
 std::string undoFrom(Engine& e, const SaveOutcome& o, bool removal) {
   UndoEntry entry;
@@ -84,15 +86,19 @@ json::value editorOpen(Engine& e, const json::object& a) {
     std::string date = a.contains("date") && !a.at("date").is_null() ? argDate(a, "date") : e.clock().todayIso();
     tx = prefillNew(doc, newTransaction(newId(), date, type));
   }
-  return json::object{{"working", tx},         {"initial", tx},
-                      {"memory", json::object()}, {"isNew", isNew},
-                      {"offers", offersFor(e, tx, tx)}, {"options", pickerOptions(doc)}};
+  return json::object{{"working", tx},
+                      {"initial", tx},
+                      {"memory", json::object()},
+                      {"isNew", isNew},
+                      {"offers", offersFor(e, tx, tx)},
+                      {"options", pickerOptions(doc)}};
 }
 
 json::value editorUpdate(Engine& e, const json::object& a) {
   json::object working = transactionArg(a, "working");
   json::object initial = transactionArg(a, "initial");
-  json::object memory = a.contains("memory") && a.at("memory").is_object() ? a.at("memory").as_object() : json::object();
+  json::object memory =
+      a.contains("memory") && a.at("memory").is_object() ? a.at("memory").as_object() : json::object();
   bool isNew = optBool(a, "isNew", false);
   std::string action = optText(a, "action").value_or("none");
   const json::value& doc = e.store().data();
@@ -154,10 +160,12 @@ json::value editorSave(Engine& e, const json::object& a) {
   }
   SaveOutcome o = saveTransaction(e.store(), std::move(working), initial, payable);
   std::string token = undoFrom(e, o, false);
-  json::value message = o.isNew ? json::value(json::array{json::object{{"t", savedWhat(o.saved) + ": " +
-                                                                                   std::string(json::getText(o.saved, "description")) + " · "}},
-                                                          json::object{{"m", roundCents(json::getNumber(o.saved, "amount"))}}})
-                                : json::value(json::array{json::object{{"t", "Lançamento atualizado."}}});
+  json::value message =
+      o.isNew
+          ? json::value(json::array{json::object{{"t", savedWhat(o.saved) + ": " +
+                                                           std::string(json::getText(o.saved, "description")) + " · "}},
+                                    json::object{{"m", roundCents(json::getNumber(o.saved, "amount"))}}})
+          : json::value(json::array{json::object{{"t", "Lançamento atualizado."}}});
   return json::object{{"id", o.id},
                       {"isNew", o.isNew},
                       {"toast", json::object{{"parts", message}, {"tone", "success"}}},
@@ -167,7 +175,8 @@ json::value editorSave(Engine& e, const json::object& a) {
 
 json::value quickEntryView(Engine& e, const json::object& a) {
   const json::value& doc = e.store().data();
-  std::string month = a.contains("date") && !a.at("date").is_null() ? monthOf(argDate(a, "date")) : e.clock().currentMonth();
+  std::string month =
+      a.contains("date") && !a.at("date").is_null() ? monthOf(argDate(a, "date")) : e.clock().currentMonth();
   json::array incomes;
   for (const json::object* inc : activeIncomes(doc, month))
     incomes.push_back(json::object{{"id", json::getText(*inc, "id")},
@@ -187,15 +196,15 @@ json::value quickEntryView(Engine& e, const json::object& a) {
   for (const json::value& d : json::getArray(doc, "debts"))
     if (json::getNumber(d, "balance") > 0 && json::hasText(d, "name")) debts.emplace_back(json::getText(d, "name"));
   std::string debtSub;
-  for (size_t i = 0; i < debts.size(); ++i)
-    debtSub += (i == 0 ? "" : i + 1 == debts.size() ? " e " : ", ") + debts[i];
+  for (size_t i = 0; i < debts.size(); ++i) debtSub += (i == 0 ? "" : i + 1 == debts.size() ? " e " : ", ") + debts[i];
   bool assistant = json::getBool(json::getObject(json::getObject(doc, "settings"), "dalvi"), "enabled", false);
-  return json::object{{"today", e.clock().todayIso()},
-                      {"incomes", std::move(incomes)},
-                      {"persons", std::move(persons)},
-                      {"options", pickerOptions(doc)},
-                      {"assistant", assistant},
-                      {"subtitles", json::object{{"conta", billSub}, {"parcelada", purchaseSub}, {"dividas", debtSub}}}};
+  return json::object{
+      {"today", e.clock().todayIso()},
+      {"incomes", std::move(incomes)},
+      {"persons", std::move(persons)},
+      {"options", pickerOptions(doc)},
+      {"assistant", assistant},
+      {"subtitles", json::object{{"conta", billSub}, {"parcelada", purchaseSub}, {"dividas", debtSub}}}};
 }
 
 json::value quickEntrySave(Engine& e, const json::object& a) {
@@ -204,7 +213,8 @@ json::value quickEntrySave(Engine& e, const json::object& a) {
   std::string kind(json::getText(form, "kind"));
   std::string fallback;
   if (kind == "entrada") {
-    if (const json::object* inc = findRecord(doc, "incomes", json::getText(form, "incomeId"))) fallback = json::getText(*inc, "name");
+    if (const json::object* inc = findRecord(doc, "incomes", json::getText(form, "incomeId")))
+      fallback = json::getText(*inc, "name");
   } else if (const json::object* c = findRecord(doc, "categories", json::getText(form, "categoryId"))) {
     fallback = json::getText(*c, "name");
   }
@@ -216,17 +226,26 @@ json::value quickEntrySave(Engine& e, const json::object& a) {
   e.store().change({entry.collection, "incomes"}, false, [&](json::object& d) {
     EditLog log(d);
     log.put(entry.collection, entry.record);
-    if (entry.incomeId && findRecord(d, "incomes", *entry.incomeId)) linkIncome(log, o.id, *entry.incomeId, std::nullopt);
+    if (entry.incomeId && findRecord(d, "incomes", *entry.incomeId))
+      linkIncome(log, o.id, *entry.incomeId, std::nullopt);
     o.before = log.records();
     return true;
   });
-  std::string name = kind == "entrada" ? "Entrada" : kind == "conta" ? "Conta do mês" : kind == "parcelada" ? "Compra parcelada" : "Gasto";
-  std::string description = std::string(json::getText(entry.record, entry.collection == "transactions" ? "description" : "name"));
+  std::string name = kind == "entrada"     ? "Entrada"
+                     : kind == "conta"     ? "Conta do mês"
+                     : kind == "parcelada" ? "Compra parcelada"
+                                           : "Gasto";
+  std::string description =
+      std::string(json::getText(entry.record, entry.collection == "transactions" ? "description" : "name"));
   std::string date(json::getText(form, "date"));
-  json::array parts{json::object{{"t", name + " de "}}, json::object{{"m", roundCents(json::getNumber(form, "amount"))}},
-                    json::object{{"t", std::string(kind == "gasto" ? " salvo" : " salva") + ": " + description + ", em " +
-                                           formatDate(date) + "."}}};
-  std::string saved = kind == "entrada" ? "Entrada salva." : kind == "conta" ? "Conta salva." : kind == "parcelada" ? "Compra salva." : "Gasto salvo.";
+  json::array parts{json::object{{"t", name + " de "}},
+                    json::object{{"m", roundCents(json::getNumber(form, "amount"))}},
+                    json::object{{"t", std::string(kind == "gasto" ? " salvo" : " salva") + ": " + description +
+                                           ", em " + formatDate(date) + "."}}};
+  std::string saved = kind == "entrada"     ? "Entrada salva."
+                      : kind == "conta"     ? "Conta salva."
+                      : kind == "parcelada" ? "Compra salva."
+                                            : "Gasto salvo.";
   return json::object{{"id", o.id},
                       {"collection", entry.collection},
                       {"toast", json::object{{"parts", std::move(parts)}, {"tone", "success"}}},
@@ -238,9 +257,10 @@ json::value removeTransactionOp(Engine& e, const json::object& a) {
   std::string id = argText(a, "id");
   std::optional<SaveOutcome> o = removeTransaction(e.store(), id);
   if (!o) return json::object{{"removed", false}};
-  return json::object{{"removed", true},
-                      {"toast", toastOf("\"" + std::string(json::getText(o->saved, "description")) + "\" excluído.", "info")},
-                      {"undo", undoFrom(e, *o, true)}};
+  return json::object{
+      {"removed", true},
+      {"toast", toastOf("\"" + std::string(json::getText(o->saved, "description")) + "\" excluído.", "info")},
+      {"undo", undoFrom(e, *o, true)}};
 }
 
 std::string viewedMonth(Engine& e, const json::object& a) {
@@ -272,15 +292,19 @@ json::value transactionsViewOp(Engine& e, const json::object& a) {
                     f.institution + "\x1f" + f.method;
   return views::cachedView(e, key, [&] {
     const json::value& doc = e.store().data();
-    json::object out = views::transactionsView(base, f, json::getArray(doc, "categories"), json::getArray(doc, "institutions")).as_object();
+    json::object out =
+        views::transactionsView(base, f, json::getArray(doc, "categories"), json::getArray(doc, "institutions"))
+            .as_object();
     json::array methods{json::object{{"value", ""}, {"label", "Pagamento"}}};
     for (const json::value& m : paymentMethods())
       methods.push_back(json::object{{"value", json::getText(m, "key")}, {"label", json::getText(m, "label")}});
-    json::array categories{json::object{{"value", ""}, {"label", "Categoria"}}, json::object{{"value", "none"}, {"label", "Sem categoria"}}};
+    json::array categories{json::object{{"value", ""}, {"label", "Categoria"}},
+                           json::object{{"value", "none"}, {"label", "Sem categoria"}}};
     for (json::value& c : categoryOptions(doc, false)) categories.push_back(std::move(c));
     json::array institutions{json::object{{"value", ""}, {"label", "Banco"}}};
     for (json::value& i : institutionOptions(doc, {}, {})) institutions.push_back(std::move(i));
-    out["filterOptions"] = json::object{{"categories", std::move(categories)}, {"institutions", std::move(institutions)},
+    out["filterOptions"] = json::object{{"categories", std::move(categories)},
+                                        {"institutions", std::move(institutions)},
                                         {"methods", std::move(methods)}};
     return json::value(std::move(out));
   });
@@ -290,13 +314,15 @@ json::value transactionsViewOp(Engine& e, const json::object& a) {
 
 void registerEditorOps(Registry& r) {
   r.add("editor.open", {"id", "type", "date"}, editorOpen);
-  r.add("editor.update", {"working", "initial", "memory", "isNew", "action", "field", "value", "role", "on", "key", "incomeId"},
+  r.add("editor.update",
+        {"working", "initial", "memory", "isNew", "action", "field", "value", "role", "on", "key", "incomeId"},
         editorUpdate);
   r.add("editor.save", {"working", "initial"}, editorSave);
   r.add("quickEntry.view", {"date"}, quickEntryView);
   r.add("quickEntry.save", {"form"}, quickEntrySave);
   r.add("removeTransaction", {"id"}, removeTransactionOp);
-  r.add("view.transactions", {"month", "search", "chip", "tipo", "category", "institution", "method"}, transactionsViewOp);
+  r.add("view.transactions", {"month", "search", "chip", "tipo", "category", "institution", "method"},
+        transactionsViewOp);
   r.add("view.transaction", {"id"}, [](Engine& e, const json::object& a) -> json::value {
     std::string id = argText(a, "id");
     return views::cachedView(e, "transaction|" + id, [&] {

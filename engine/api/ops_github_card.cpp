@@ -144,8 +144,11 @@ json::value saveGithubForm(Engine& e, const json::object& a) {
                     "só volta a abrir os dados depois que você digitar a senha nova nele.",
                     "Trocar a senha");
 
-  writeStorageSettings(e, f);
+  // Secrets first: the settings change tells every window to read the card again, and that reading must
+  // already see them (else it shows a card that is not ready and nothing tells it otherwise).
   if (!f.token.empty()) e.onStore([&] { e.secrets().set("github-token", f.token); });
+  if (newPassword && !changing) e.onStore([&] { e.secrets().set("sync-password", f.password); });
+  writeStorageSettings(e, f);
   bool reencrypted = false;
   if (changing) {
     auto t = sync::resolveTarget(e);
@@ -160,7 +163,7 @@ json::value saveGithubForm(Engine& e, const json::object& a) {
       }
     }
   }
-  if (newPassword) e.onStore([&] { e.secrets().set("sync-password", f.password); });
+  if (changing) e.onStore([&] { e.secrets().set("sync-password", f.password); });
   return json::object{
       {"message", reencrypted ? "Senha trocada. A cópia na nuvem foi criptografada de novo." : "Configuração salva."},
       {"reencrypted", reencrypted}};

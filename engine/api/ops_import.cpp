@@ -46,7 +46,8 @@ ReadFile readFile(Engine& e, const json::object& a) {
   const json::value& doc = e.store().data();
   if (auto id = optText(a, "institutionId"); id && !id->empty()) {
     bool known = false;
-    for (const json::value& inst : json::getArray(doc, "institutions")) known = known || json::getText(inst, "id") == *id;
+    for (const json::value& inst : json::getArray(doc, "institutions"))
+      known = known || json::getText(inst, "id") == *id;
     if (!known) throw UserError("Conta ou cartão não encontrado.", "institutionId");
     f.context.institutionId = *id;
   }
@@ -103,10 +104,6 @@ json::value preview(Engine& e, const json::object& a) {
   const json::value& doc = e.store().data();
   json::array rows;
   for (const ReviewRow& r : f.review) rows.push_back(rowJson(r));
-  json::array categories;
-  for (const json::value& c : json::getArray(doc, "categories"))
-    if (json::hasText(c, "id"))
-      categories.push_back(json::object{{"id", json::getText(c, "id")}, {"name", json::getText(c, "name")}});
   std::optional<std::string> ignored = ignoredSummary(f.parsed.skipped);
   return json::object{{"fileName", f.fileName},
                       {"format", f.format},
@@ -114,8 +111,7 @@ json::value preview(Engine& e, const json::object& a) {
                       {"rows", std::move(rows)},
                       {"summary", reviewSummary(f.review)},
                       {"ignored", ignored ? json::value(*ignored) : json::value(nullptr)},
-                      {"cardPaymentNotice", cardPaymentNotice(f.review, doc, f.context)},
-                      {"categories", std::move(categories)}};
+                      {"cardPaymentNotice", cardPaymentNotice(f.review, doc, f.context)}};
 }
 
 json::value importStatement(Engine& e, const json::object& a) {
@@ -136,9 +132,25 @@ json::value importStatement(Engine& e, const json::object& a) {
                       {"undo", std::move(token)}};
 }
 
+// What the import's fields offer: every institution (any kind) and the categories.
+json::value choices(Engine& e, const json::object&) {
+  const json::value& doc = e.store().data();
+  json::array institutions, categories;
+  for (const json::value& i : json::getArray(doc, "institutions"))
+    if (json::hasText(i, "id"))
+      institutions.push_back(json::object{{"id", json::getText(i, "id")},
+                                          {"name", json::hasText(i, "name") ? json::getText(i, "name") : "Sem nome"},
+                                          {"kind", json::getText(i, "kind")}});
+  for (const json::value& c : json::getArray(doc, "categories"))
+    if (json::hasText(c, "id"))
+      categories.push_back(json::object{{"id", json::getText(c, "id")}, {"name", json::getText(c, "name")}});
+  return json::object{{"institutions", std::move(institutions)}, {"categories", std::move(categories)}};
+}
+
 }  // namespace
 
 void registerImportOps(Registry& r) {
+  r.add("view.import", {}, choices);
   r.add("previewStatementImport", {"fileName", "bytes", "institutionId", "cardInvoice", "fileChanged"}, preview);
   r.add("importStatement", {"fileName", "bytes", "institutionId", "cardInvoice", "fileChanged", "edits"},
         importStatement);

@@ -8,7 +8,6 @@
 #include "engine/api/args.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/page_actions.h"
-#include "engine/api/plan_scope.h"
 #include "engine/api/views/plan_views.h"
 #include "engine/api/views/view_cache.h"
 #include "engine/core/dates.h"
@@ -294,10 +293,7 @@ std::string viewedMonth(Engine& e, const json::object& a) {
 void registerIncomePageOps(Registry& r) {
   r.add("view.income", {"month"}, [](Engine& e, const json::object& a) -> json::value {
     std::string month = viewedMonth(e, a);
-    return views::cachedView(e, "income|" + month, [&] {
-      PlanScope scope(e);
-      return views::incomeView(scope.monthPlan(), month);
-    });
+    return views::cachedView(e, "income|" + month, [&] { return views::incomeView(e.store().data(), month); });
   });
   r.add("incomeFormFacts", {"income", "month"}, [](Engine& e, const json::object& a) -> json::value {
     return views::incomeFormFacts(e.store().data(), draftArg(a, "income"), argMonth(a, "month"));

@@ -10,10 +10,14 @@ void registerReconcileOps(Registry& r) {
     ReconcileCounts c = e.component<ReconcileJob>().runNow();
     json::array notices;
     for (std::string& text : reconcileNotices(c)) notices.emplace_back(std::move(text));
-    return json::value(json::object{{"linked", c.linked},         {"cardPayments", c.cardPayments},
-                                    {"reserves", c.reserves},     {"incomes", c.incomes},
-                                    {"reversals", c.reversals},   {"transfers", c.transfers},
-                                    {"changed", c.changed},       {"notices", std::move(notices)}});
+    return json::value(json::object{{"linked", c.linked},
+                                    {"cardPayments", c.cardPayments},
+                                    {"reserves", c.reserves},
+                                    {"incomes", c.incomes},
+                                    {"reversals", c.reversals},
+                                    {"transfers", c.transfers},
+                                    {"changed", c.changed},
+                                    {"notices", std::move(notices)}});
   });
 }
 

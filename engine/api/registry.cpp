@@ -58,6 +58,7 @@ const Registry& operations() {
     registerRestoreOps(r);
     registerImportOps(r);
     registerBillOps(r);
+    registerAttachmentOps(r);
     registerDataPageOps(r);
     registerGithubCardOps(r);
     registerSettingsPageOps(r);

@@ -52,7 +52,8 @@ json::object historySection(const json::object& state, const EditorContext& ctx)
   bool removable = periods.size() >= 2;
   for (json::value& p : periods) {
     json::object& o = p.get_object();
-    o["removeLabel"] = removable ? json::value("Remover valor de " + monthShort(json::getText(p, "from"))) : json::value(nullptr);
+    o["removeLabel"] =
+        removable ? json::value("Remover valor de " + monthShort(json::getText(p, "from"))) : json::value(nullptr);
   }
   json::array charges;
   for (const auto& [month, value] : json::getObject(bill, "overrides")) {
@@ -79,7 +80,8 @@ json::object historySection(const json::object& state, const EditorContext& ctx)
 
 }  // namespace
 
-json::object newBillTemplate(std::string id, std::string_view recurrence, std::string_view kind, std::string_view month) {
+json::object newBillTemplate(std::string id, std::string_view recurrence, std::string_view kind,
+                             std::string_view month) {
   json::object bill{{"id", std::move(id)},
                     {"name", ""},
                     {"amount", 0},
@@ -112,8 +114,8 @@ json::object openEditorState(const json::value& bill, bool isNew, std::string_vi
 
 bool statePriceChangePending(const json::object& state, const EditorContext& ctx) {
   json::value bill = json::getObject(state, "bill");
-  return priceChangePending(bill, ctx.stored, json::isTrue(state, "amountEdited"), json::getNumber(state, "amountAtOpening"),
-                            monthOf(ctx.today));
+  return priceChangePending(bill, ctx.stored, json::isTrue(state, "amountEdited"),
+                            json::getNumber(state, "amountAtOpening"), monthOf(ctx.today));
 }
 
 json::object applyEditorAction(const json::object& stateIn, const json::object& action, const EditorContext& ctx) {
@@ -212,19 +214,19 @@ json::object editorFacts(const json::object& state, const EditorContext& ctx) {
   size_t entries = priceEntries(bill).size();
   json::object f;
 
-  f["title"] = isNew ? (once ? "Nova conta do mês" : "Nova despesa (se repete)") : "Editar: " + json::getString(initial, "name");
+  f["title"] =
+      isNew ? (once ? "Nova conta do mês" : "Nova despesa (se repete)") : "Editar: " + json::getString(initial, "name");
   f["kind"] = kind;
   f["placeholder"] = kind == "essential"      ? "Ex.: Mercado, Transporte, Farmácia"
                      : kind == "nonessential" ? "Ex.: Corte de cabelo, Delivery, Passeios"
                                               : "Ex.: Aluguel, Internet, Faculdade";
-  f["amountLabel"] = entries > 1                    ? "Valor atual"
-                     : !once && kind != "fixed" ? "Valor previsto no mês"
-                                                    : "Valor";
-  f["amountHint"] = once ? json::value(nullptr)
-                    : kind != "fixed"
-                        ? json::value("Uma estimativa; o valor real de cada mês pode ser ajustado em Contas do mês.")
-                    : pending ? json::value(nullptr)
-                              : json::value("Valor diferente em um mês só: use o histórico abaixo ou toque no valor em Contas do mês.");
+  f["amountLabel"] = entries > 1 ? "Valor atual" : !once && kind != "fixed" ? "Valor previsto no mês" : "Valor";
+  f["amountHint"] =
+      once              ? json::value(nullptr)
+      : kind != "fixed" ? json::value("Uma estimativa; o valor real de cada mês pode ser ajustado em Contas do mês.")
+      : pending
+          ? json::value(nullptr)
+          : json::value("Valor diferente em um mês só: use o histórico abaixo ou toque no valor em Contas do mês.");
   f["dayLabel"] = auto_ ? "Dia da cobrança" : "Dia do vencimento";
   // Times: a monthly bill that is not the reminder of a linked card.
   bool showTimes = !once && !ctx.linkedCard;
@@ -234,8 +236,9 @@ json::object editorFacts(const json::object& state, const EditorContext& ctx) {
   if (showTimes) {
     if (times > 1 && amount > 0) {
       int n = static_cast<int>(mathRound(times));
-      f["timesHint"] = json::array{json::object{{"t", std::to_string(n) + " × "}}, json::object{{"m", roundCents(amount / n)}},
-                                   json::object{{"t", ". Cada vez é marcada como paga separada; o resto continua pendente."}}};
+      f["timesHint"] =
+          json::array{json::object{{"t", std::to_string(n) + " × "}}, json::object{{"m", roundCents(amount / n)}},
+                      json::object{{"t", ". Cada vez é marcada como paga separada; o resto continua pendente."}}};
     } else {
       f["timesHint"] = json::array{json::object{{"t", "Ex.: cabelo 2 vezes no mês. O valor acima é o total do mês."}}};
     }
@@ -243,11 +246,13 @@ json::object editorFacts(const json::object& state, const EditorContext& ctx) {
   // Card-invoice notes.
   json::array notes;
   if (ctx.linkedCard)
-    notes.push_back("Este cartão está no Open Finance: as compras dele já contam como gastos. Esta fatura fica só como "
-                    "lembrete de vencimento e o pagamento que sai da conta é ligado a ela sozinho.");
+    notes.push_back(
+        "Este cartão está no Open Finance: as compras dele já contam como gastos. Esta fatura fica só como "
+        "lembrete de vencimento e o pagamento que sai da conta é ligado a ela sozinho.");
   else if (json::getText(bill, "categoryId") == "c-fatura")
-    notes.push_back("Se você lança ou importa as compras deste cartão, não cadastre a fatura como despesa: o valor contaria "
-                    "duas vezes. Use esta despesa só se não lança as compras.");
+    notes.push_back(
+        "Se você lança ou importa as compras deste cartão, não cadastre a fatura como despesa: o valor contaria "
+        "duas vezes. Use esta despesa só se não lança as compras.");
   f["notes"] = std::move(notes);
 
   // Price change box.
@@ -255,14 +260,14 @@ json::object editorFacts(const json::object& state, const EditorContext& ctx) {
     double old = json::getNumber(state, "amountAtOpening");
     std::string from = json::getString(state, "changeFrom");
     std::string fromMin = ctx.stored ? addMonths(json::getText(*ctx.stored, "start"), 1) : current;
-    json::object box{
-        {"text", json::array{json::object{{"t", "O valor mudou de "}}, json::object{{"m", roundCents(old)}},
-                             json::object{{"t", " para "}}, json::object{{"m", roundCents(amount)}},
-                             json::object{{"t", ". Isso é:"}}}},
-        {"reajuste", "Vale a partir de um mês; os anteriores mantêm o valor antigo."},
-        {"correcao", priceEntries(*ctx.stored).size() > 1 ? "O valor estava errado; corrige o período atual do histórico."
-                                                          : "O valor estava errado; vale para todos os meses."},
-        {"fromMin", fromMin}};
+    json::object box{{"text", json::array{json::object{{"t", "O valor mudou de "}},
+                                          json::object{{"m", roundCents(old)}}, json::object{{"t", " para "}},
+                                          json::object{{"m", roundCents(amount)}}, json::object{{"t", ". Isso é:"}}}},
+                     {"reajuste", "Vale a partir de um mês; os anteriores mantêm o valor antigo."},
+                     {"correcao", priceEntries(*ctx.stored).size() > 1
+                                      ? "O valor estava errado; corrige o período atual do histórico."
+                                      : "O valor estava errado; vale para todos os meses."},
+                     {"fromMin", fromMin}};
     if (isMonthText(from)) {
       json::value oldBill = *ctx.stored;
       oldBill.get_object()["amount"] = old;
@@ -276,15 +281,16 @@ json::object editorFacts(const json::object& state, const EditorContext& ctx) {
   }
 
   f["startLabel"] = once ? "Mês" : "Começou em";
-  f["startHint"] = once ? json::value(nullptr) : json::value("Pode ser um mês passado: os meses anteriores entram no histórico.");
+  f["startHint"] =
+      once ? json::value(nullptr) : json::value("Pode ser um mês passado: os meses anteriores entram no histórico.");
 
   // Loyalty.
   if (!once && json::field(bill, "loyaltyMonths") && json::isNumber(*json::field(bill, "loyaltyMonths"))) {
     std::optional<LoyaltyStatus> s = loyaltyStatus(bill, current);
     if (s) {
       f["loyaltyText"] = s->done ? "Fidelidade cumprida em " + monthLabel(s->last) + ". Dá para cancelar sem multa."
-                                 : "Fidelidade até " + monthLabel(s->last) + " · faltam " + plural(s->left, "mês", "meses") +
-                                       ". Cancelar antes pode gerar multa.";
+                                 : "Fidelidade até " + monthLabel(s->last) + " · faltam " +
+                                       plural(s->left, "mês", "meses") + ". Cancelar antes pode gerar multa.";
     }
   }
 
@@ -297,11 +303,12 @@ json::object editorFacts(const json::object& state, const EditorContext& ctx) {
     f["markPaid"] = nullptr;
   } else {
     int n = static_cast<int>(months.size());
-    std::string label = once    ? "Esta conta já foi paga"
-                        : isNew ? (n == 1 ? "Marcar como pago o mês anterior a este"
-                                          : "Marcar como pagos os " + std::to_string(n) + " meses anteriores a este")
-                                : (n == 1 ? "Marcar como pago o mês anterior incluído"
-                                          : "Marcar como pagos os " + std::to_string(n) + " meses anteriores incluídos");
+    std::string label = once ? "Esta conta já foi paga"
+                        : isNew
+                            ? (n == 1 ? "Marcar como pago o mês anterior a este"
+                                      : "Marcar como pagos os " + std::to_string(n) + " meses anteriores a este")
+                            : (n == 1 ? "Marcar como pago o mês anterior incluído"
+                                      : "Marcar como pagos os " + std::to_string(n) + " meses anteriores incluídos");
     const json::value* chosen = json::field(state, "markPaid");
     bool on = chosen && chosen->is_bool() ? chosen->get_bool() : markPaidByDefault(bill, ctx.today);
     f["markPaid"] = json::object{{"label", label}, {"count", n}, {"on", on}};

@@ -17,14 +17,15 @@ namespace lorva {
 
 struct EditorContext {
   const json::value* document = nullptr;  // categories, custom services
-  const json::value* stored = nullptr;     // the bill as stored; nullptr for a new one
-  bool linkedCard = false;                 // the bill stands for a card connected through Open Finance
-  std::string today;                       // "YYYY-MM-DD"
+  const json::value* stored = nullptr;    // the bill as stored; nullptr for a new one
+  bool linkedCard = false;                // the bill stands for a card connected through Open Finance
+  std::string today;                      // "YYYY-MM-DD"
 };
 
 // A new bill for `month`: empty name, amount 0, due day 10, the recurrence ("monthly" unless "once"),
 // empty overrides and paid; for a variable kind also `kind` and `noDueDay`. `id` is the fresh id.
-json::object newBillTemplate(std::string id, std::string_view recurrence, std::string_view kind, std::string_view month);
+json::object newBillTemplate(std::string id, std::string_view recurrence, std::string_view kind,
+                             std::string_view month);
 // The editor's state at opening for a bill (a stored one, or a template).
 json::object openEditorState(const json::value& bill, bool isNew, std::string_view today);
 

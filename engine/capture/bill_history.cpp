@@ -14,7 +14,8 @@ constexpr double kSameAmount = 0.004;
 bool sameAmount(double a, double b) { return std::abs(a - b) <= kSameAmount; }
 
 void sortByFrom(std::vector<PriceEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const PriceEntry& a, const PriceEntry& b) { return a.from < b.from; });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const PriceEntry& a, const PriceEntry& b) { return a.from < b.from; });
 }
 
 }  // namespace
@@ -142,7 +143,7 @@ json::array pricePeriods(const json::value& bill) {
     const PriceEntry& e = entries[i];
     std::string to = i + 1 < entries.size() ? addMonths(entries[i + 1].from, -1) : end;
     if (!isMonthText(e.from)) continue;
-    std::string label = to.empty() ? "Desde " + monthShort(e.from)
+    std::string label = to.empty()     ? "Desde " + monthShort(e.from)
                         : to == e.from ? "Só " + monthShort(e.from)
                                        : monthShort(e.from) + " a " + monthShort(to);
     out.push_back(json::object{{"from", e.from},

@@ -52,7 +52,8 @@ void check(json::object& bill) {
     if (json::getText(view, "end") < json::getText(view, "start"))
       throw UserError("O fim não pode ser antes do início.", "end");
   }
-  if (const json::value* kind = json::field(view, "kind"); kind && !kind->is_null() && !isExpenseKind(json::getText(view, "kind")))
+  if (const json::value* kind = json::field(view, "kind");
+      kind && !kind->is_null() && !isExpenseKind(json::getText(view, "kind")))
     throw UserError("Tipo de despesa desconhecido.", "kind");
   if (json::isTrue(view, "noDueDay")) {
     json::removeMember(bill, "dueDay");
@@ -73,7 +74,8 @@ void check(json::object& bill) {
       throw UserError("Informe o mês de início da fidelidade.", "loyaltyFrom");
   }
   for (const auto& [month, value] : json::getObject(view, "overrides"))
-    if (!isMonthText(month) || !json::isNumber(value) || !std::isfinite(json::toNumber(value)) || json::toNumber(value) < 0)
+    if (!isMonthText(month) || !json::isNumber(value) || !std::isfinite(json::toNumber(value)) ||
+        json::toNumber(value) < 0)
       throw UserError("Valor de um mês inválido: " + std::string(month) + ".", "overrides");
 }
 
@@ -94,7 +96,8 @@ json::object mergedOverrides(const json::value& base, const json::value& initial
 
 }  // namespace
 
-std::vector<std::string> monthsToMarkPaid(const json::value& working, const json::value* stored, std::string_view today) {
+std::vector<std::string> monthsToMarkPaid(const json::value& working, const json::value* stored,
+                                          std::string_view today) {
   std::string start = json::getString(working, "start");
   if (!isMonthText(start) || !isDateText(today)) return {};
   std::string current = monthOf(today);
@@ -138,7 +141,10 @@ BillSaved billToSave(const BillEdit& edit, std::string_view today) {
     std::string from = json::getString(*stored, "start");
     if (isMonthText(from) && from != start) {
       if (isMarked(paid, from)) {
-        if (!isMarked(paid, start)) paid[start] = paid.at(from);
+        if (!isMarked(paid, start)) {
+          json::value mark = paid.at(from);  // a copy: inserting may move the members
+          paid[start] = std::move(mark);
+        }
         json::removeMember(paid, from);
       }
       out.relink.emplace_back("bill:" + id + ":" + from, "bill:" + id + ":" + start);

@@ -19,19 +19,20 @@ namespace lorva {
 // its due date (the due day, or the month's last day without one) is before today. New bill: all of them
 // (one-month) or those before the current month (monthly). Existing bill: those before the stored start
 // when the start moved earlier; else none.
-std::vector<std::string> monthsToMarkPaid(const json::value& working, const json::value* stored, std::string_view today);
+std::vector<std::string> monthsToMarkPaid(const json::value& working, const json::value* stored,
+                                          std::string_view today);
 // The switch's default: on, except for a one-month bill whose month is the current month or later.
 bool markPaidByDefault(const json::value& working, std::string_view today);
 
 struct BillEdit {
-  json::value working;                 // the editor's copy
-  json::value initial;                 // the copy at opening
-  std::optional<json::value> stored;   // the bill as the document holds it now; none for a new bill
+  json::value working;                // the editor's copy
+  json::value initial;                // the copy at opening
+  std::optional<json::value> stored;  // the bill as the document holds it now; none for a new bill
   double amountAtOpening = 0;
   bool amountEdited = false;
   PriceChange change = PriceChange::Reajuste;
-  std::string changeFrom;              // month a "Reajuste" applies from
-  std::optional<bool> markPaid;        // the person's choice; none: the default
+  std::string changeFrom;        // month a "Reajuste" applies from
+  std::optional<bool> markPaid;  // the person's choice; none: the default
 };
 
 struct BillSaved {

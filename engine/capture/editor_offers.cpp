@@ -18,7 +18,9 @@ namespace {
 
 bool flag(const json::object& o, std::string_view name) { return isFlagSet(json::value(o), name); }
 
-std::string_view whenOf(const Payable& p) { return p.chargeDate ? std::string_view(*p.chargeDate) : std::string_view(p.dueDate); }
+std::string_view whenOf(const Payable& p) {
+  return p.chargeDate ? std::string_view(*p.chargeDate) : std::string_view(p.dueDate);
+}
 
 bool linkChanged(const json::object& working, const json::object& initial) {
   return json::getText(working, "settles") != json::getText(initial, "settles");
@@ -45,7 +47,8 @@ std::vector<Payable> payablesOffered(MonthPlan& plan, const json::object& workin
   if (json::getText(working, "type") != "expense" || !isDateText(date)) return out;
   json::value w(working);
   bool card = json::isTrue(working, "cardPayment");
-  bool neutralOk = !isNeutral(w) || (card && !flag(working, "transfer") && !flag(working, "reserve") && !flag(working, "gone"));
+  bool neutralOk =
+      !isNeutral(w) || (card && !flag(working, "transfer") && !flag(working, "reserve") && !flag(working, "gone"));
   if (!neutralOk) return out;
   std::string current(json::getText(working, "settles"));
   bool validLink = !current.empty() && plan.liveLinks()(current);
@@ -128,9 +131,10 @@ json::object editorOffers(MonthPlan& plan, const json::object& working, const js
                          {"text", "Pagamento de " + p->name + " (vence " + formatDayMonth(p->dueDate) +
                                       "): a conta fica paga e não conta duas vezes."}};
   } else if (std::optional<Payable> s = suggestedPayable(offered, working, initial)) {
-    box = json::object{{"kind", "suggestion"},
-                       {"key", s->key},
-                       {"text", "Parece o pagamento de " + s->name + " (vence " + formatDayMonth(s->dueDate) + "). Ligar?"}};
+    box = json::object{
+        {"kind", "suggestion"},
+        {"key", s->key},
+        {"text", "Parece o pagamento de " + s->name + " (vence " + formatDayMonth(s->dueDate) + "). Ligar?"}};
   }
   out["linkBox"] = box;
 
@@ -139,11 +143,13 @@ json::object editorOffers(MonthPlan& plan, const json::object& working, const js
   out["candidates"] = std::move(candidates);
   bool showSelect = !offered.empty() || (!income && card);
   out["linkSelect"] = showSelect;
-  out["linkSelectLabel"] = card ? (json::hasText(working, "settles") ? "Trocar de fatura" : "De qual fatura é este pagamento?")
-                                : "É o pagamento de uma conta ou parcela?";
-  out["linkHint"] = card ? "Uma fatura pode ser paga em partes: ela fica paga quando a soma chega a 85% do valor."
-                         : "Ligue quando o app não reconheceu sozinho: a conta fica paga, o valor real vale para o mês e o "
-                           "lançamento não conta duas vezes.";
+  out["linkSelectLabel"] =
+      card ? (json::hasText(working, "settles") ? "Trocar de fatura" : "De qual fatura é este pagamento?")
+           : "É o pagamento de uma conta ou parcela?";
+  out["linkHint"] =
+      card ? "Uma fatura pode ser paga em partes: ela fica paga quando a soma chega a 85% do valor."
+           : "Ligue quando o app não reconheceu sozinho: a conta fica paga, o valor real vale para o mês e o "
+             "lançamento não conta duas vezes.";
   out["noLinkLabel"] = card ? "Não ligar a uma fatura" : "Não, é um gasto avulso";
 
   // The registered incomes this deposit may be.
@@ -161,7 +167,8 @@ json::object editorOffers(MonthPlan& plan, const json::object& working, const js
 
   // Which role switches show.
   bool transfer = flag(working, "transfer");
-  bool incomeLink = json::hasText(working, "receives") && isLiveIncomeLink(plan.document(), json::getText(working, "receives"));
+  bool incomeLink =
+      json::hasText(working, "receives") && isLiveIncomeLink(plan.document(), json::getText(working, "receives"));
   bool billLink = validLink;
   json::object roles;
   roles["reserve"] = !transfer && !card && !billLink && !incomeLink;

@@ -182,8 +182,7 @@ void unlinkedState(EditLog& log, const json::object& tx) {
     if (override && invoice) {
       bool anyWrote = wroteAmount(tx);
       for (const std::string& id : others)
-        if (const json::object* o = recordIn(log.doc(), "transactions", id))
-          anyWrote = anyWrote || wroteAmount(*o);
+        if (const json::object* o = recordIn(log.doc(), "transactions", id)) anyWrote = anyWrote || wroteAmount(*o);
       if (anyWrote && std::fabs(json::toNumber(*override) - (remaining + amount)) < 0.005)
         invoiceOverride(*bill, month, remaining);
     } else if (override && wroteAmount(tx) && others.empty() && std::fabs(json::toNumber(*override) - amount) < 0.005) {
@@ -239,7 +238,8 @@ void refreshLinkedAmount(EditLog& log, std::string_view txId) {
   } else {
     double base = priceFor(json::value(*bill), month);
     if (std::fabs(total - base) > std::max(0.05, 0.01 * base)) objectMember(*bill, "overrides")[month] = total;
-    else if (json::value* o = bill->if_contains("overrides"); o && o->is_object()) json::removeMember(o->get_object(), month);
+    else if (json::value* o = bill->if_contains("overrides"); o && o->is_object())
+      json::removeMember(o->get_object(), month);
   }
   bool hasOverride = overrideOf(*bill, month) != nullptr;
   for (const std::string& id : all)

@@ -23,7 +23,8 @@ std::string displayName(const json::value& inst) {
 json::array categoryOptions(const json::value& doc, bool allowEmpty) {
   json::array out;
   if (allowEmpty) out.push_back(json::object{{"value", ""}, {"label", "Sem categoria"}});
-  const std::pair<const char*, const char*> groups[] = {{"essenciais", "Essenciais"}, {"lazer", "Lazer e desejos"}, {"futuro", "Futuro"}};
+  const std::pair<const char*, const char*> groups[] = {
+      {"essenciais", "Essenciais"}, {"lazer", "Lazer e desejos"}, {"futuro", "Futuro"}};
   for (auto [key, heading] : groups) {
     std::vector<const json::value*> list;
     for (const json::value& c : json::getArray(doc, "categories")) {
@@ -35,14 +36,19 @@ json::array categoryOptions(const json::value& doc, bool allowEmpty) {
       return comparePtBr(json::getText(*a, "name"), json::getText(*b, "name")) < 0;
     });
     for (const json::value* c : list)
-      out.push_back(json::object{{"value", json::getText(*c, "id")}, {"label", json::getText(*c, "name")}, {"group", heading}});
+      out.push_back(
+          json::object{{"value", json::getText(*c, "id")}, {"label", json::getText(*c, "name")}, {"group", heading}});
   }
   return out;
 }
 
-json::array institutionOptions(const json::value& doc, const std::vector<std::string>& kinds, std::string_view currentId) {
-  const std::pair<const char*, const char*> groups[] = {
-      {"bank", "Contas"}, {"card", "Cartões de crédito"}, {"wallet", "Carteiras"}, {"loan", "Empréstimos"}, {"other", "Outros"}};
+json::array institutionOptions(const json::value& doc, const std::vector<std::string>& kinds,
+                               std::string_view currentId) {
+  const std::pair<const char*, const char*> groups[] = {{"bank", "Contas"},
+                                                        {"card", "Cartões de crédito"},
+                                                        {"wallet", "Carteiras"},
+                                                        {"loan", "Empréstimos"},
+                                                        {"other", "Outros"}};
   std::map<std::string, std::vector<const json::value*>> byKind;
   for (const json::value& i : json::getArray(doc, "institutions")) {
     if (!i.is_object() || !json::hasText(i, "id")) continue;
@@ -66,9 +72,11 @@ json::array institutionOptions(const json::value& doc, const std::vector<std::st
     });
     for (const json::value* i : list) {
       std::string label = displayName(*i);
-      bool twin = std::count_if(list.begin(), list.end(), [&](const json::value* o) { return displayName(*o) == label; }) > 1;
+      bool twin =
+          std::count_if(list.begin(), list.end(), [&](const json::value* o) { return displayName(*o) == label; }) > 1;
       if (twin && json::hasText(*i, "externalId")) label += " (Open Finance)";
-      out.push_back(json::object{{"value", json::getText(*i, "id")}, {"label", label}, {"group", heading}, {"kind", kind}});
+      out.push_back(
+          json::object{{"value", json::getText(*i, "id")}, {"label", label}, {"group", heading}, {"kind", kind}});
     }
   }
   if (groupsUsed == 1)
@@ -80,7 +88,9 @@ json::array methodOptions(std::string_view use) {
   json::array out;
   for (const std::string& key : methodsByUse(use))
     if (const json::object* m = paymentMethod(key))
-      out.push_back(json::object{{"value", key}, {"label", json::getText(*m, "label")}, {"short", json::getText(*m, "short")},
+      out.push_back(json::object{{"value", key},
+                                 {"label", json::getText(*m, "label")},
+                                 {"short", json::getText(*m, "short")},
                                  {"need", json::getText(*m, "need")}});
   return out;
 }

@@ -18,7 +18,8 @@ json::array categoryOptions(const json::value& doc, bool allowEmpty);
 // "Contas", "Cartões de crédito", "Carteiras", "Empréstimos", "Outros", each by display name (a card's
 // drops a trailing " · cartão"; twins of one kind show "(Open Finance)" on the connected one). With a
 // single group the options carry no group.
-json::array institutionOptions(const json::value& doc, const std::vector<std::string>& kinds, std::string_view currentId);
+json::array institutionOptions(const json::value& doc, const std::vector<std::string>& kinds,
+                               std::string_view currentId);
 // [{value, label, short, need}] of methodsByUse(use). Throws UserError for an unknown use.
 json::array methodOptions(std::string_view use);
 

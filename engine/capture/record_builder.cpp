@@ -149,8 +149,8 @@ json::object setRole(json::object working, const json::object& initial, std::str
   if (on) {
     if (role == "transfer") {
       if (!json::hasText(working, "transfer"))
-        working["transfer"] = json::hasText(initial, "transfer") ? json::value(memberOr(initial, "transfer"))
-                                                                 : json::value(newPairId);
+        working["transfer"] =
+            json::hasText(initial, "transfer") ? json::value(memberOr(initial, "transfer")) : json::value(newPairId);
     } else if (role == "reversal") {
       if (!json::hasText(initial, "reversal")) return working;  // the editor never makes a reversal
       working["reversal"] = memberOr(initial, "reversal");
@@ -171,7 +171,8 @@ json::object refuseLink(json::object working) {
   for (const char* f : {"settles", "settlesPaid", "released"}) json::removeMember(working, f);
   if (!key.empty()) {
     json::array list = json::getArray(working, "notSettles");
-    if (std::none_of(list.begin(), list.end(), [&](const json::value& v) { return v.is_string() && v.get_string() == key; }))
+    if (std::none_of(list.begin(), list.end(),
+                     [&](const json::value& v) { return v.is_string() && v.get_string() == key; }))
       list.emplace_back(key);
     working["notSettles"] = std::move(list);
   }
@@ -198,7 +199,8 @@ json::object chooseLink(json::object working, const json::object& initial, std::
   }
   std::string initialKey(json::getText(initial, "settles"));
   bool refused = false;
-  for (const json::value& v : json::getArray(working, "notSettles")) refused = refused || (v.is_string() && v.get_string() == initialKey);
+  for (const json::value& v : json::getArray(working, "notSettles"))
+    refused = refused || (v.is_string() && v.get_string() == initialKey);
   if (!json::isTrue(working, "cardPayment") && !initialKey.empty() && !refused) {
     working["settles"] = initialKey;
     setOrDrop(working, "settlesPaid", memberOr(initial, "settlesPaid"));
@@ -280,8 +282,8 @@ EntryRecord buildEntryRecord(const json::value& doc, const json::object& form, s
     throw UserError("Escolha o que lançar.", "kind");
   double amount = roundCents(json::getNumber(form, "amount"));
   if (!(amount > 0) || !std::isfinite(amount)) {
-    const char* message = kind == "entrada" ? "Digite o valor da entrada."
-                          : kind == "conta" ? "Digite o valor da conta."
+    const char* message = kind == "entrada"     ? "Digite o valor da entrada."
+                          : kind == "conta"     ? "Digite o valor da conta."
                           : kind == "parcelada" ? "Digite o valor total da compra."
                                                 : "Digite o valor do gasto.";
     throw UserError(message, "amount");
@@ -316,7 +318,8 @@ EntryRecord buildEntryRecord(const json::value& doc, const json::object& form, s
     method = "credito";
     std::string cardId(json::getText(form, "cardId"));
     bool anyCard = false;
-    for (const json::value& i : json::getArray(doc, "institutions")) anyCard = anyCard || json::getText(i, "kind") == "card";
+    for (const json::value& i : json::getArray(doc, "institutions"))
+      anyCard = anyCard || json::getText(i, "kind") == "card";
     if (!cardId.empty()) {
       card = findRecord(doc, "institutions", cardId);
       if (!card || json::getText(*card, "kind") != "card") throw UserError("Escolha o cartão.", "cardId");

@@ -56,9 +56,9 @@ void breakPair(EditLog& log, const json::object& initial, const json::object& sa
 
 const std::vector<std::string>& mergedFields() {
   static const std::vector<std::string> kFields{
-      "settles",      "settlesPaid",    "settlesAmount", "released", "notSettles", "receives",
-      "notReceives",  "transfer",       "notTransfer",   "cardPayment", "notCardPayment", "reserve",
-      "notReserve",   "gone",           "pending",       "amount",   "date"};
+      "settles",  "settlesPaid", "settlesAmount", "released",       "notSettles", "receives",   "notReceives",
+      "transfer", "notTransfer", "cardPayment",   "notCardPayment", "reserve",    "notReserve", "gone",
+      "pending",  "amount",      "date"};
   return kFields;
 }
 
@@ -98,7 +98,8 @@ SaveOutcome saveTransaction(Store& store, json::object working, const json::obje
       if (stored && middleOf(json::getText(*stored, "receives")) == incomeId &&
           json::getText(*stored, "date") == json::getText(tx, "date")) {
         tx["receives"] = memberOr(*stored, "receives");
-      } else if (std::optional<std::string> month = inc ? incomeMonthFor(doc, *inc, json::getText(tx, "date")) : std::nullopt) {
+      } else if (std::optional<std::string> month =
+                     inc ? incomeMonthFor(doc, *inc, json::getText(tx, "date")) : std::nullopt) {
         tx["receives"] = "inc:" + incomeId + ":" + *month;
       } else {
         json::removeMember(tx, "receives");
@@ -118,7 +119,8 @@ SaveOutcome saveTransaction(Store& store, json::object working, const json::obje
       if (found && (!taken || shared)) {
         accepted = payable;
       } else {
-        if (found && taken) out.lostLink = "Essa conta acabou de ser ligada a outro lançamento; este ficou como gasto avulso.";
+        if (found && taken)
+          out.lostLink = "Essa conta acabou de ser ligada a outro lançamento; este ficou como gasto avulso.";
         json::removeMember(tx, "settles");
         json::removeMember(tx, "settlesPaid");
         newKey.clear();
@@ -143,7 +145,8 @@ SaveOutcome saveTransaction(Store& store, json::object working, const json::obje
 
     std::string oldReceives = stored ? std::string(json::getText(*stored, "receives")) : std::string();
     std::string nowReceives(json::getText(tx, "receives"));
-    if (!oldReceives.empty() && oldReceives != nowReceives) refreshIncomeMonth(log, middleOf(oldReceives), tailOf(oldReceives));
+    if (!oldReceives.empty() && oldReceives != nowReceives)
+      refreshIncomeMonth(log, middleOf(oldReceives), tailOf(oldReceives));
     bool amountMoved = stored && std::fabs(json::getNumber(tx, "amount") - json::getNumber(*stored, "amount")) > 0.004;
     if (!nowReceives.empty() && (nowReceives != oldReceives || amountMoved || !stored))
       refreshIncomeMonth(log, middleOf(nowReceives), tailOf(nowReceives));

@@ -28,10 +28,10 @@ json::object mergeWithStored(json::object working, const json::object& initial, 
 struct SaveOutcome {
   std::string id;
   bool isNew = false;
-  json::object saved;                    // the transaction as stored
-  std::optional<std::string> lostLink;   // the payable was taken meanwhile: the info toast's text
-  std::vector<RecordWas> before;         // every record changed, as it was
-  std::vector<std::string> listsAdded;   // "dismissedExternal\t…" entries added
+  json::object saved;                   // the transaction as stored
+  std::optional<std::string> lostLink;  // the payable was taken meanwhile: the info toast's text
+  std::vector<RecordWas> before;        // every record changed, as it was
+  std::vector<std::string> listsAdded;  // "dismissedExternal\t…" entries added
 };
 
 // Saves the working copy. `payable` is the payable its `settles` names, looked up by the caller in the

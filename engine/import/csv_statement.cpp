@@ -40,8 +40,7 @@ int column(const std::vector<std::string>& folded, std::initializer_list<std::st
   for (std::string_view c : candidates)
     for (size_t i = 0; i < folded.size(); ++i) {
       int at = static_cast<int>(i);
-      if (std::find(taken.begin(), taken.end(), at) == taken.end() && folded[i].find(c) != std::string::npos)
-        return at;
+      if (std::find(taken.begin(), taken.end(), at) == taken.end() && folded[i].find(c) != std::string::npos) return at;
     }
   return -1;
 }
@@ -52,10 +51,10 @@ Columns columnsOf(const std::vector<std::string>& header) {
   Columns c;
   c.date = column(f, {"data", "date"}, {});
   c.amount = column(f, {"valor", "amount", "quantia", "montante"}, {c.date});
-  c.description = column(
-      f, {"descri", "historico", "title", "titulo", "estabelecimento", "memo", "lancamento"}, {c.date, c.amount});
-  c.sign = column(f, {"d/c", "c/d", "deb_cred", "deb/cred", "tipo", "natureza", "sinal"},
-                  {c.date, c.amount, c.description});
+  c.description = column(f, {"descri", "historico", "title", "titulo", "estabelecimento", "memo", "lancamento"},
+                         {c.date, c.amount});
+  c.sign =
+      column(f, {"d/c", "c/d", "deb_cred", "deb/cred", "tipo", "natureza", "sinal"}, {c.date, c.amount, c.description});
   if (c.amount < 0) {
     c.debit = column(f, {"debito", "saida"}, {c.date, c.description, c.sign});
     c.credit = column(f, {"credito", "entrada"}, {c.date, c.description, c.sign, c.debit});

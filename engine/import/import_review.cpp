@@ -90,7 +90,8 @@ void markBankDuplicates(std::vector<ReviewRow>& review, const json::array& txs, 
       if (it == byDate.end()) continue;
       for (size_t i : it->second)
         if (json::getText(txs[i], "type") == row.type && sameAmount(txs[i], row.amount))
-          pairs.push_back({std::abs(shift) + (json::getText(txs[i], "description") == row.description ? 0.0 : 0.5), r, i});
+          pairs.push_back(
+              {std::abs(shift) + (json::getText(txs[i], "description") == row.description ? 0.0 : 0.5), r, i});
     }
   }
   std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
@@ -104,9 +105,9 @@ void markBankDuplicates(std::vector<ReviewRow>& review, const json::array& txs, 
 }
 
 bool readsAsInvoicePayment(std::string_view description) {
-  static constexpr std::string_view kPhrases[] = {
-      "pagamento recebido", "pagamento efetuado",  "pagamento de fatura", "pagamento da fatura",  "pgto recebido",
-      "pgto fatura",        "pagamento fatura",    "credito de pagamento", "pag fatura"};
+  static constexpr std::string_view kPhrases[] = {"pagamento recebido",  "pagamento efetuado",   "pagamento de fatura",
+                                                  "pagamento da fatura", "pgto recebido",        "pgto fatura",
+                                                  "pagamento fatura",    "credito de pagamento", "pag fatura"};
   std::string folded = foldText(description);
   return std::any_of(std::begin(kPhrases), std::end(kPhrases),
                      [&](std::string_view p) { return folded.find(p) != std::string::npos; });
@@ -134,7 +135,8 @@ void proposeCategories(std::vector<ReviewRow>& review, const json::value& docume
     if (found == wanted.size()) break;
     if (json::getText(tx, "type") != "expense") continue;
     std::string_view description = json::getText(tx, "description");
-    if (std::all_of(description.begin(), description.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (std::all_of(description.begin(), description.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       if (!lengths.count(description.size())) continue;  // ASCII folds to the same length
       folded.assign(description);
       for (char& c : folded)
@@ -196,13 +198,13 @@ std::string reviewSummary(const std::vector<ReviewRow>& rows) {
   if (duplicates == 1) text += " · 1 já lançado (desmarcado)";
   if (duplicates > 1) text += " · " + std::to_string(duplicates) + " já lançados (desmarcados)";
   if (payments == 1) text += " · 1 pagamento da fatura desmarcado (as compras já contam)";
-  if (payments > 1) text += " · " + std::to_string(payments) + " pagamentos da fatura desmarcados (as compras já contam)";
+  if (payments > 1)
+    text += " · " + std::to_string(payments) + " pagamentos da fatura desmarcados (as compras já contam)";
   return text;
 }
 
 std::optional<std::string> ignoredSummary(const std::array<int, kSkipReasons>& skipped) {
-  static constexpr std::string_view kWhy[kSkipReasons] = {"de saldo", "com data impossível", "sem data",
-                                                          "sem valor"};
+  static constexpr std::string_view kWhy[kSkipReasons] = {"de saldo", "com data impossível", "sem data", "sem valor"};
   int total = 0;
   std::string reasons;
   for (size_t i = 0; i < kSkipReasons; ++i) {

@@ -62,9 +62,10 @@ std::string decodeEntities(std::string_view s) {
       std::uint32_t cp = 0;
       bool ok = !digits.empty();
       for (char c : digits) {
-        int v = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                               : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                                             : -1;
+        int v = c >= '0' && c <= '9'          ? c - '0'
+                : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                              : -1;
         if (v < 0) ok = false;
         else cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
       }

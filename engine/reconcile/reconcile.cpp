@@ -60,7 +60,8 @@ std::vector<std::string> reconcileNotices(const ReconcileCounts& c) {
     out.push_back(counted(c.reversals, "Um débito estornado pelo banco não conta como gasto nem como entrada.",
                           " débitos estornados pelo banco não contam como gasto nem como entrada."));
   if (c.incomes)
-    out.push_back(counted(c.incomes, "Uma entrada do extrato foi reconhecida como salário (Renda) e não conta duas vezes.",
+    out.push_back(counted(c.incomes,
+                          "Uma entrada do extrato foi reconhecida como salário (Renda) e não conta duas vezes.",
                           " entradas do extrato foram reconhecidas como salário (Renda) e não contam duas vezes."));
   if (c.reserves)
     out.push_back(counted(c.reserves, "Uma movimentação de reserva ou investimento não conta como gasto nem entrada.",
@@ -69,7 +70,8 @@ std::vector<std::string> reconcileNotices(const ReconcileCounts& c) {
     out.push_back(counted(c.linked, "Um pagamento do extrato foi ligado a uma conta ou parcela.",
                           " pagamentos do extrato foram ligados às suas contas e parcelas."));
   if (c.cardPayments)
-    out.push_back(counted(c.cardPayments, "Um pagamento de fatura não conta mais como gasto: as compras do cartão já contam.",
+    out.push_back(counted(c.cardPayments,
+                          "Um pagamento de fatura não conta mais como gasto: as compras do cartão já contam.",
                           " pagamentos de fatura não contam mais como gasto: as compras do cartão já contam."));
   if (c.transfers)
     out.push_back(counted(c.transfers, "Uma transferência entre suas contas foi identificada.",

@@ -15,8 +15,8 @@ namespace lorva {
 
 struct ReconcileCounts {
   int linked = 0, cardPayments = 0, reserves = 0, incomes = 0, reversals = 0;
-  int transfers = 0;     // new transfer pairs
-  bool changed = false;  // the document differs from what was given
+  int transfers = 0;                 // new transfer pairs
+  bool changed = false;              // the document differs from what was given
   std::vector<std::string> members;  // top-level members changed (for the store's change)
 };
 

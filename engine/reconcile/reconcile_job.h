@@ -43,7 +43,7 @@ class ReconcileJob {
   std::atomic<bool> started_{false}, queued_{false};
   std::atomic<int> ownRounds_{0};
   std::atomic<std::uint64_t> ownRevision_{0};  // the revision the pass's last write made
-  TaskThread worker_;  // last: stops first, so no queued pass outlives the members above
+  TaskThread worker_;                          // last: stops first, so no queued pass outlives the members above
 };
 
 }  // namespace lorva

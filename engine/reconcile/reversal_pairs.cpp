@@ -15,13 +15,13 @@ namespace {
 
 const std::unordered_set<std::string>& reversalStopWords() {
   static const std::unordered_set<std::string> words = {
-      "estorno",   "estornado",  "estornada", "reembolso",   "devolucao", "devolvido", "devolvida",
-      "cancelamento", "cancelado", "cancelada", "debito",    "credito",   "pagamento", "pagamentos",
-      "pgto",      "pagto",      "transferencia", "transf",  "enviada",   "enviado",   "recebida",
-      "recebido",  "pix",        "ted",       "doc",         "tef",       "com",       "code",
-      "cartao",    "compra",     "para",      "por",         "pelo",      "pela",      "via",
-      "dos",       "das",        "automatico", "conta",      "corrente",  "poupanca",  "mesma",
-      "titularidade", "entrada", "saida",     "instituicao", "ltda",      "banco",     "bco",
+      "estorno",      "estornado", "estornada",     "reembolso",   "devolucao", "devolvido", "devolvida",
+      "cancelamento", "cancelado", "cancelada",     "debito",      "credito",   "pagamento", "pagamentos",
+      "pgto",         "pagto",     "transferencia", "transf",      "enviada",   "enviado",   "recebida",
+      "recebido",     "pix",       "ted",           "doc",         "tef",       "com",       "code",
+      "cartao",       "compra",    "para",          "por",         "pelo",      "pela",      "via",
+      "dos",          "das",       "automatico",    "conta",       "corrente",  "poupanca",  "mesma",
+      "titularidade", "entrada",   "saida",         "instituicao", "ltda",      "banco",     "bco",
       "agencia"};
   return words;
 }
@@ -74,15 +74,19 @@ ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope) {
     std::string_view inst = json::getText(tx, "institutionId"), type = json::getText(tx, "type");
     bool income = type == "income";
     if (isFlagSet(v, "reversal") || json::isTrue(tx, "notReversal") || isFlagSet(v, "transfer") ||
-        isFlagSet(v, "reserve") || isFlagSet(v, "gone") || json::hasText(tx, "receives") ||
-        isFlagSet(v, "pending") || (income && json::hasText(tx, "settles")) || !json::hasText(tx, "id") ||
-        !scope.institutionExists(inst) || scope.isCard(inst) || (!income && type != "expense") ||
-        !isDateText(json::getText(tx, "date")))
+        isFlagSet(v, "reserve") || isFlagSet(v, "gone") || json::hasText(tx, "receives") || isFlagSet(v, "pending") ||
+        (income && json::hasText(tx, "settles")) || !json::hasText(tx, "id") || !scope.institutionExists(inst) ||
+        scope.isCard(inst) || (!income && type != "expense") || !isDateText(json::getText(tx, "date")))
       continue;
     auto [bank, fresh] = bankWords.try_emplace(std::string(inst));
     if (fresh) bank->second = bankWordsOf(scope.brandOf(inst));
-    Candidate c{json::getString(tx, "id"), json::getString(tx, "date"), std::string(inst),
-                json::getNumber(tx, "amount"), income, {}, foldedDescription(tx)};
+    Candidate c{json::getString(tx, "id"),
+                json::getString(tx, "date"),
+                std::string(inst),
+                json::getNumber(tx, "amount"),
+                income,
+                {},
+                foldedDescription(tx)};
     c.words = reversalWords(c.folded, bank->second);
     list.push_back(std::move(c));
   }
@@ -100,7 +104,8 @@ ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope) {
       if (std::fabs(out.amount - back->amount) > 0.005) continue;
       int days = daysBetween(out.date, back->date);
       if (days < 0 || days > 5) continue;
-      bool shared = std::any_of(out.words.begin(), out.words.end(), [&](const std::string& w) { return back->words.count(w); });
+      bool shared =
+          std::any_of(out.words.begin(), out.words.end(), [&](const std::string& w) { return back->words.count(w); });
       if (!shared) continue;
       if (!best || days < bestDays) best = &out, bestDays = days;
     }

@@ -16,7 +16,7 @@ namespace lorva {
 bool hasReversalWords(std::string_view folded);
 
 struct ReversalResult {
-  int pairs = 0;    // new pairs
+  int pairs = 0;  // new pairs
   bool changed = false;
 };
 

@@ -16,11 +16,11 @@ namespace {
 // Words that say how money moved, never between whom.
 const std::unordered_set<std::string>& movementWords() {
   static const std::unordered_set<std::string> words = {
-      "pix",      "ted",       "doc",          "tef",          "enviado",   "enviada",  "recebido",
-      "recebida", "transferencia", "transf",   "para",         "dos",       "das",      "conta",
-      "mesma",    "titularidade",  "via",      "com",          "pagamento", "pagamentos", "entrada",
-      "saida",    "instituicao",   "ltda",     "banco",        "bco",       "agencia",  "corrente",
-      "poupanca", "pelo",      "pela",         "credito",      "debito"};
+      "pix",      "ted",           "doc",    "tef",     "enviado",   "enviada",    "recebido",
+      "recebida", "transferencia", "transf", "para",    "dos",       "das",        "conta",
+      "mesma",    "titularidade",  "via",    "com",     "pagamento", "pagamentos", "entrada",
+      "saida",    "instituicao",   "ltda",   "banco",   "bco",       "agencia",    "corrente",
+      "poupanca", "pelo",          "pela",   "credito", "debito"};
   return words;
 }
 
@@ -76,7 +76,12 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::o
     std::string_view inst = json::getText(tx, "institutionId"), type = json::getText(tx, "type");
     std::string_view id = json::getText(tx, "id"), date = json::getText(tx, "date");
     if (!scope.institutionExists(inst) || id.empty() || !isDateText(date)) continue;
-    Side side{&tx, std::string(id), std::string(date), std::string(inst), foldedDescription(tx), {},
+    Side side{&tx,
+              std::string(id),
+              std::string(date),
+              std::string(inst),
+              foldedDescription(tx),
+              {},
               json::getNumber(tx, "amount")};
     side.words = partyWords(side.folded);
     if (type == "expense") expenses.push_back(std::move(side));

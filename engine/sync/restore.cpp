@@ -33,7 +33,16 @@ json::value restored(const json::value& document) {
                       {"name", json::getString(profile, "name")}};
 }
 
-bool looksLikeBackup(const json::value& opened);
+// A document (bare, or the data of a payload) with a `bills` list and a `settings` object. Checked
+// before normalising, which would supply both to anything.
+bool looksLikeBackup(const json::value& opened) {
+  const json::value* data = &opened;
+  if (json::getText(opened, "format") == "lorva-sync") data = json::field(opened, "data");
+  if (!data || !data->is_object()) return false;
+  const json::value* bills = json::field(*data, "bills");
+  const json::value* settings = json::field(*data, "settings");
+  return bills && bills->is_array() && settings && settings->is_object();
+}
 
 // The text inside a backup file: the file itself, or what its seal holds; nothing when it is sealed
 // and no password was given.
@@ -56,17 +65,6 @@ std::optional<std::string> openAndCheck(const std::string& text, const std::opti
   if (!parsed) throw UserError(kInvalidFile);
   if (!looksLikeBackup(*parsed)) throw UserError(kNotABackup);
   return opened;
-}
-
-// A document (bare, or the data of a payload) with a `bills` list and a `settings` object. Checked
-// before normalising, which would supply both to anything.
-bool looksLikeBackup(const json::value& opened) {
-  const json::value* data = &opened;
-  if (json::getText(opened, "format") == "lorva-sync") data = json::field(opened, "data");
-  if (!data || !data->is_object()) return false;
-  const json::value* bills = json::field(*data, "bills");
-  const json::value* settings = json::field(*data, "settings");
-  return bills && bills->is_array() && settings && settings->is_object();
 }
 
 bool isSet(const json::value* v) { return v && v->is_object() && !v->get_object().empty(); }

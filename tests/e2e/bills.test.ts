@@ -92,8 +92,14 @@ describe("a bill from creation to deletion", () => {
     assert.equal(flat(await row.locator(".row-amount").textContent()), "R$ 99,90");
   });
 
-  test("the detail sheet shows the status and the history", async () => {
+  test("the detail sheet shows the status, the history and the attached receipt", async () => {
     const { page } = app;
+    const bill = await billNamed(app, "Streaming de música");
+    // A tiny PNG (its header only), attached through the engine as the editor's block would.
+    const png = Buffer.from("89504e470d0a1a0a0000000d4948445200000001000000010806000000", "hex").toString("base64");
+    const added = await app.call("addAttachments", { owner: "bill:" + bill!.id, kind: "produto", files: [{ name: "../recibo.png", type: "image/png", data: png }] });
+    assert.equal(added.toast.text, "Anexo adicionado.");
+    await page.locator(".bill-row", { hasText: "Streaming de música" }).getByLabel("1 anexo").waitFor();
     await page.locator(".bill-row", { hasText: "Streaming de música" }).locator(".bill-open").click();
     const sheet = page.getByRole("dialog", { name: "Despesa" });
     await sheet.waitFor();
@@ -102,6 +108,7 @@ describe("a bill from creation to deletion", () => {
       (await sheet.locator(".history-row").allTextContents()).map(flat),
       ["Desde abr/26R$ 119,90", "dez/25 a mar/26R$ 99,90"],
     );
+    assert.equal(flat(await sheet.locator(".attachment-list li").textContent()), "..recibo.pngFoto do produto · 1 KB");
     assert.deepEqual(await seriousViolations(page), [], "detail");
   });
 

@@ -91,6 +91,11 @@ describe("with a completed profile", () => {
     ];
     for (const [hash, path, title, section, params] of rows) {
       await run.page.evaluate((h) => (location.hash = h), hash);
+      // The settings page is built: its section shows in the route it renders.
+      if (path.startsWith("/config/")) {
+        await run.page.waitForSelector(`section.page[data-route='${path}']:not([aria-busy])`);
+        continue;
+      }
       await run.page.waitForFunction((t) => document.querySelector("h1.page-title")?.textContent === t, title);
       const soon = run.page.locator("section.soon");
       if (title !== "Como usar o Lorva") {

@@ -4,7 +4,7 @@
 // either size, light and dark.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App } from "./support";
+import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, visibleAmounts, type App } from "./support";
 import { formatMoney } from "../../web/src/format/money";
 import type { BrowserContextOptions } from "playwright-core";
 
@@ -14,9 +14,9 @@ const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile:
 before(() => launchBrowser());
 after(() => closeBrowser());
 
-async function exampleApp(options: BrowserContextOptions = WIDE): Promise<App> {
+async function exampleApp(options: BrowserContextOptions = WIDE, settings: Record<string, unknown> = {}): Promise<App> {
   const dir = tempDir();
-  loadExample(dir);
+  loadExample(dir, settings);
   const app = await openApp(dir, options);
   await app.page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
   return app;
@@ -257,6 +257,23 @@ describe("accessibility of the three pages", () => {
       } finally {
         await app.close();
       }
+    }
+  });
+});
+
+describe("privacy mode", () => {
+  test("no amount shows on the three pages; the cushion opens from its masked button", async () => {
+    const app = await exampleApp(WIDE, { privacy: true });
+    try {
+      for (const route of ["/renda", "/orcamento", "/metas"]) {
+        await app.go(route);
+        assert.deepEqual(await visibleAmounts(app.page), [], route);
+      }
+      await app.go("/orcamento");
+      await app.page.getByRole("button", { name: "Folga no fim do mês: alterar" }).click();
+      await app.page.waitForFunction(() => document.activeElement?.id === "cushion-value");
+    } finally {
+      await app.close();
     }
   });
 });

@@ -180,6 +180,30 @@ describe("the registry page", () => {
     assert.deepEqual([saved.kind, saved.brand], ["wallet", "nubank"]);
   });
 
+  test("an own logo is cut to its centred square, kept as a 96 × 96 PNG and shown instead of the badge", async () => {
+    const page = app.page;
+    // A 300 × 120 picture drawn by the browser itself.
+    const picture = await page.evaluate(() => {
+      const c = document.createElement("canvas");
+      c.width = 300;
+      c.height = 120;
+      const g = c.getContext("2d")!;
+      g.fillStyle = "#0a7";
+      g.fillRect(0, 0, 300, 120);
+      return c.toDataURL("image/png").split(",")[1];
+    });
+    await page.getByRole("button", { name: "Editar PicPay" }).click();
+    await page.getByRole("dialog", { name: "Editar: PicPay" }).waitFor();
+    await page.getByRole("dialog").locator("input[type=file]").setInputFiles({ name: "logo.png", mimeType: "image/png", buffer: Buffer.from(picture, "base64") });
+    await page.getByRole("dialog").getByRole("button", { name: "Trocar imagem" }).waitFor();
+    await save(page, "Alterações salvas.");
+    const saved = await institution(app, "PicPay");
+    assert.match(saved.logo, /^data:image\/png;base64,/);
+    const png = Buffer.from(saved.logo.split(",")[1], "base64");
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [96, 96]);
+    await page.locator(`.reg-row[data-id='${saved.id}'] img.mark.logo`).waitFor();
+  });
+
   test("the brand-icon file is served: more than 3,000 brands, each [slug, title, colour, path]", async () => {
     const list = await app.page.evaluate(() => fetch("assets/brand-icons.json").then((r) => r.json()));
     assert.ok(list.length > 3000, String(list.length));

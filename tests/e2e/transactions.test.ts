@@ -40,7 +40,9 @@ describe("recording an expense and finding it again", () => {
   test("quick entry by the N key records an expense", async () => {
     const before = (await transactions(app)).length;
     await app.page.locator("body").press("n");
-    await app.page.getByRole("dialog", { name: "O que você quer lançar?" }).waitFor();
+    // Wide: the menu beside the form, which starts on an expense.
+    await app.page.getByRole("button", { name: /^Conta do mês/ }).click();
+    await app.page.getByRole("dialog", { name: "Nova conta do mês" }).waitFor();
     await app.page.getByRole("button", { name: /^Gasto/ }).click();
     await app.page.getByRole("dialog", { name: "Novo gasto" }).waitFor();
     // Saving with no amount says what is missing and records nothing.
@@ -128,6 +130,17 @@ describe("by keyboard alone, and without accessibility faults", () => {
         await app.page.evaluate(() => (location.hash = "#/lancamentos?novo=gasto"));
         await app.page.getByRole("dialog", { name: "Novo lançamento" }).waitFor();
         assert.deepEqual(await seriousViolations(app.page), []);
+        await app.page.keyboard.press("Escape");
+        await app.page.getByRole("dialog", { name: "Novo lançamento" }).waitFor({ state: "detached" });
+        // The quick entry: the floating button on a phone (its menu first), "Lançar" in the wide header.
+        if (name === "phone") {
+          await app.page.getByRole("button", { name: "Lançar gasto, entrada ou conta" }).click();
+          await app.page.getByRole("dialog", { name: "O que você quer lançar?" }).waitFor();
+        } else {
+          await app.page.getByRole("button", { name: "Lançar", exact: true }).click();
+          await app.page.getByRole("dialog", { name: "Novo gasto" }).waitFor();
+        }
+        assert.deepEqual(await seriousViolations(app.page), []);
       } finally {
         await app.close();
       }
@@ -138,8 +151,7 @@ describe("by keyboard alone, and without accessibility faults", () => {
     try {
       await app.go("/lancamentos");
       await app.page.locator("body").press("n");
-      const menu = app.page.getByRole("dialog", { name: "O que você quer lançar?" });
-      await menu.waitFor();
+      await app.page.getByRole("dialog", { name: "Novo gasto" }).waitFor();
       // Focus starts inside the dialog; Tab reaches "Gasto" and Enter chooses it.
       for (let i = 0; i < 8 && !(await app.page.evaluate(() => document.activeElement?.textContent?.startsWith("Gasto"))); i++)
         await app.page.keyboard.press("Tab");

@@ -30,9 +30,10 @@ TEST(BillHistory, HandEditsKeepTheHistoryNormalised) {
     const char* start;
   } cases[] = {
       {"an earlier value moves the start back", R"({"amount":35.99,"start":"2026-01","recurrence":"monthly"})",
-       "add 2025-06 29.99", R"([{"from":"2025-06","amount":29.99},{"from":"2026-01","amount":35.99}])", 35.99, "2025-06"},
-      {"a value equal to its neighbour leaves no extra entry", R"({"amount":35.99,"start":"2026-01"})", "add 2026-05 35.99",
-       "none", 35.99, "2026-01"},
+       "add 2025-06 29.99", R"([{"from":"2025-06","amount":29.99},{"from":"2026-01","amount":35.99}])", 35.99,
+       "2025-06"},
+      {"a value equal to its neighbour leaves no extra entry", R"({"amount":35.99,"start":"2026-01"})",
+       "add 2026-05 35.99", "none", 35.99, "2026-01"},
       {"a later value becomes the current amount", R"({"amount":29.99,"start":"2026-01"})", "add 2026-08 35.99",
        R"([{"from":"2026-01","amount":29.99},{"from":"2026-08","amount":35.99}])", 35.99, "2026-01"},
       {"the same month is replaced",
@@ -90,18 +91,20 @@ TEST(BillHistory, PriceChangesOnSaving) {
     double earlier;  // value in 2026-01
     double later;    // value in 2026-09
   } cases[] = {
-      {"reajuste keeps the earlier months", R"({"amount":29.99,"start":"2025-10"})", 35.99, PriceChange::Reajuste, "2026-08",
-       R"([{"from":"2025-10","amount":29.99},{"from":"2026-08","amount":35.99}])", 29.99, 35.99},
+      {"reajuste keeps the earlier months", R"({"amount":29.99,"start":"2025-10"})", 35.99, PriceChange::Reajuste,
+       "2026-08", R"([{"from":"2025-10","amount":29.99},{"from":"2026-08","amount":35.99}])", 29.99, 35.99},
       {"correção with no history changes every month", R"({"amount":29.99,"start":"2025-10"})", 35.99,
        PriceChange::Correcao, "2026-08", "none", 35.99, 35.99},
       {"correção with a history corrects the newest period",
        R"({"amount":30,"start":"2025-10","priceHistory":[{"from":"2025-10","amount":20},{"from":"2026-03","amount":30}]})",
-       32, PriceChange::Correcao, "2026-08", R"([{"from":"2025-10","amount":20},{"from":"2026-03","amount":32}])", 20, 32},
-      {"reajuste from the start drops the history", R"({"amount":29.99,"start":"2025-10"})", 35.99, PriceChange::Reajuste,
-       "2025-10", "none", 35.99, 35.99},
+       32, PriceChange::Correcao, "2026-08", R"([{"from":"2025-10","amount":20},{"from":"2026-03","amount":32}])", 20,
+       32},
+      {"reajuste from the start drops the history", R"({"amount":29.99,"start":"2025-10"})", 35.99,
+       PriceChange::Reajuste, "2025-10", "none", 35.99, 35.99},
       {"reajuste in a past month replaces the later entries",
        R"({"amount":40,"start":"2025-06","priceHistory":[{"from":"2025-06","amount":20},{"from":"2026-06","amount":40}]})",
-       25, PriceChange::Reajuste, "2025-12", R"([{"from":"2025-06","amount":20},{"from":"2025-12","amount":25}])", 25, 25},
+       25, PriceChange::Reajuste, "2025-12", R"([{"from":"2025-06","amount":20},{"from":"2025-12","amount":25}])", 25,
+       25},
   };
   for (const auto& c : cases) {
     json::object stored = bill(c.stored);
@@ -119,9 +122,9 @@ TEST(BillHistory, APriceChangeIsPendingOnlyForAStoredMonthlyBillThatStartedBefor
   json::value stored = json::parse(R"({"amount":50,"start":"2026-01","recurrence":"monthly"})");
   json::value typed = json::parse(R"({"amount":55,"start":"2026-01","recurrence":"monthly"})");
   EXPECT_TRUE(priceChangePending(typed, &stored, true, 50, "2026-03"));
-  EXPECT_FALSE(priceChangePending(typed, &stored, false, 50, "2026-03"));   // amount not edited
-  EXPECT_FALSE(priceChangePending(typed, nullptr, true, 50, "2026-03"));    // new bill
-  EXPECT_FALSE(priceChangePending(typed, &stored, true, 50, "2026-01"));    // starts this month
+  EXPECT_FALSE(priceChangePending(typed, &stored, false, 50, "2026-03"));     // amount not edited
+  EXPECT_FALSE(priceChangePending(typed, nullptr, true, 50, "2026-03"));      // new bill
+  EXPECT_FALSE(priceChangePending(typed, &stored, true, 50, "2026-01"));      // starts this month
   EXPECT_FALSE(priceChangePending(typed, &stored, true, 54.997, "2026-03"));  // within 0.004
   json::value once = json::parse(R"({"amount":55,"start":"2026-01","recurrence":"once"})");
   EXPECT_FALSE(priceChangePending(once, &stored, true, 50, "2026-03"));
@@ -141,7 +144,8 @@ TEST(BillSave, EarlierMonthsToMarkPaid) {
        "2025-12 2026-01 2026-02"},
       {"new one-month bill already due", R"({"recurrence":"once","start":"2026-03","dueDay":5})", "", "2026-03-10",
        "2026-03"},
-      {"new one-month bill not yet due", R"({"recurrence":"once","start":"2026-03","dueDay":15})", "", "2026-03-10", ""},
+      {"new one-month bill not yet due", R"({"recurrence":"once","start":"2026-03","dueDay":15})", "", "2026-03-10",
+       ""},
       {"no fixed day counts the month's end", R"({"recurrence":"monthly","start":"2026-01","noDueDay":true})", "",
        "2026-03-10", "2026-01 2026-02"},
       {"ended before the current month", R"({"recurrence":"monthly","start":"2025-11","end":"2025-12","dueDay":1})", "",
@@ -204,9 +208,11 @@ TEST(BillSave, AMovedOneMonthBillTakesItsMarkAndItsPayment) {
   EXPECT_EQ(json::stringify(s.bill.at("paid")), R"({"2026-04":"2026-03-04"})");
   EXPECT_EQ(json::getString(s.bill, "end"), "2026-04");
   ASSERT_EQ(s.relink.size(), 1u);
-  json::array txs = json::parse(R"([{"id":"t1","settles":"bill:b1:2026-03"},{"id":"t2","settles":"bill:b2:2026-03"}])").get_array();
+  json::array txs =
+      json::parse(R"([{"id":"t1","settles":"bill:b1:2026-03"},{"id":"t2","settles":"bill:b2:2026-03"}])").get_array();
   EXPECT_EQ(relinkSettles(txs, s.relink), 1);
-  EXPECT_EQ(json::stringify(txs), R"([{"id":"t1","settles":"bill:b1:2026-04"},{"id":"t2","settles":"bill:b2:2026-03"}])");
+  EXPECT_EQ(json::stringify(txs),
+            R"([{"id":"t1","settles":"bill:b1:2026-04"},{"id":"t2","settles":"bill:b2:2026-03"}])");
 }
 
 TEST(BillSave, BadBillsAreRefusedWithTheirField) {
@@ -219,8 +225,10 @@ TEST(BillSave, BadBillsAreRefusedWithTheirField) {
       {R"({"id":"b","name":"x","amount":1,"recurrence":"weekly","start":"2026-01"})", "recurrence"},
       {R"({"id":"b","name":"x","amount":1,"recurrence":"monthly","start":"2026-13"})", "start"},
       {R"({"id":"b","name":"x","amount":1,"recurrence":"monthly","start":"2026-05","end":"2026-01"})", "end"},
-      {R"({"id":"b","name":"x","amount":1,"recurrence":"monthly","start":"2026-01","loyaltyMonths":61})", "loyaltyMonths"},
-      {R"({"id":"b","name":"x","amount":1,"recurrence":"monthly","start":"2026-01","overrides":{"jan":5}})", "overrides"},
+      {R"({"id":"b","name":"x","amount":1,"recurrence":"monthly","start":"2026-01","loyaltyMonths":61})",
+       "loyaltyMonths"},
+      {R"({"id":"b","name":"x","amount":1,"recurrence":"monthly","start":"2026-01","overrides":{"jan":5}})",
+       "overrides"},
   };
   for (const auto& c : cases) {
     try {
@@ -237,13 +245,17 @@ TEST(BillEditor, LoyaltyTextCountsTheMonthsLeft) {
     const char* bill;
     const char* text;
   } cases[] = {
-      {R"({"loyaltyMonths":12,"loyaltyFrom":"2025-06"})", "Fidelidade até maio de 2026 · faltam 3 meses. Cancelar antes pode gerar multa."},
-      {R"({"loyaltyMonths":10,"loyaltyFrom":"2025-06"})", "Fidelidade até março de 2026 · faltam 1 mês. Cancelar antes pode gerar multa."},
-      {R"({"loyaltyMonths":6,"loyaltyFrom":"2025-06"})", "Fidelidade cumprida em novembro de 2025. Dá para cancelar sem multa."},
+      {R"({"loyaltyMonths":12,"loyaltyFrom":"2025-06"})",
+       "Fidelidade até maio de 2026 · faltam 3 meses. Cancelar antes pode gerar multa."},
+      {R"({"loyaltyMonths":10,"loyaltyFrom":"2025-06"})",
+       "Fidelidade até março de 2026 · faltam 1 mês. Cancelar antes pode gerar multa."},
+      {R"({"loyaltyMonths":6,"loyaltyFrom":"2025-06"})",
+       "Fidelidade cumprida em novembro de 2025. Dá para cancelar sem multa."},
   };
   json::value doc = json::object{{"categories", json::array()}};
   for (const auto& c : cases) {
-    json::object b = bill(R"({"id":"b","name":"Net","amount":100,"recurrence":"monthly","start":"2025-06","dueDay":5})");
+    json::object b =
+        bill(R"({"id":"b","name":"Net","amount":100,"recurrence":"monthly","start":"2025-06","dueDay":5})");
     json::value extra = json::parse(c.bill);
     for (const auto& [k, v] : extra.get_object()) b[k] = v;
     EditorContext ctx{&doc, nullptr, false, "2026-03-10"};

@@ -62,9 +62,14 @@ TEST_F(Bills, TheKindComesFromTheAddressAndAnythingElseIsFixed) {
   const struct {
     const char* tipo;
     const char* kind;
-  } cases[] = {{"essential", "essential"}, {"nonessential", "nonessential"}, {"fixed", "fixed"}, {"bogus", "fixed"}, {"", "fixed"}};
+  } cases[] = {{"essential", "essential"},
+               {"nonessential", "nonessential"},
+               {"fixed", "fixed"},
+               {"bogus", "fixed"},
+               {"", "fixed"}};
   for (const auto& c : cases)
-    EXPECT_EQ(json::getText(page(std::string(R"({"month":"2026-03","tipo":")") + c.tipo + "\"}"), "kind"), c.kind) << c.tipo;
+    EXPECT_EQ(json::getText(page(std::string(R"({"month":"2026-03","tipo":")") + c.tipo + "\"}"), "kind"), c.kind)
+        << c.tipo;
 }
 
 TEST_F(Bills, ListsTotalsAndRowNotes) {
@@ -135,8 +140,9 @@ TEST_F(Bills, StatusesAreTestedInOrderSoEveryOneIsReachable) {
 TEST_F(Bills, MovingAPaidOneMonthBillRelinksItsPaymentInOneChange) {
   json::value opened = call("billEditor", R"({"bill":"ipva"})");
   json::object state = json::getObject(opened, "state");
-  json::value moved = call("billEditor", json::stringify(json::object{
-                                             {"state", state}, {"action", json::object{{"type", "start"}, {"value", "2026-04"}}}}));
+  json::value moved =
+      call("billEditor", json::stringify(json::object{
+                             {"state", state}, {"action", json::object{{"type", "start"}, {"value", "2026-04"}}}}));
   std::uint64_t before = engine_->store().revision();
   call("saveBill", json::stringify(json::object{{"state", json::getObject(moved, "state")}}));
   EXPECT_EQ(engine_->store().revision(), before + 1);  // the bill and its payment: one change
@@ -183,7 +189,8 @@ TEST_F(Bills, AReajusteFromTheEditorKeepsTheEarlierMonths) {
   ASSERT_TRUE(json::getObject(facts, "priceChange").contains("reajuste"));
   EXPECT_EQ(json::getText(json::value(state), "changeFrom"), "2026-04");  // already paid in March
   state["changeFrom"] = "2026-05";
-  EXPECT_EQ(json::getText(json::getObject(call("saveBill", json::stringify(json::object{{"state", state}})), "toast"), "text"),
+  EXPECT_EQ(json::getText(json::getObject(call("saveBill", json::stringify(json::object{{"state", state}})), "toast"),
+                          "text"),
             "Despesa atualizada.");
   EXPECT_EQ(json::toNumber(call("billAmountFor", R"({"bill":"aluguel","month":"2026-04"})")), 1500);
   EXPECT_EQ(json::toNumber(call("billAmountFor", R"({"bill":"aluguel","month":"2026-05"})")), 1650);

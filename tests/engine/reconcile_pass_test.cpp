@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/json.h"
+#include "engine/core/load_repairs.h"
 #include "engine/reconcile/reconcile.h"
 #include "engine/reconcile/reconcile_job.h"
-#include "engine/core/load_repairs.h"
 #include "tests/support/engine_fixture.h"
 
 namespace lorva {
@@ -55,7 +55,9 @@ TEST(ReconcilePass, CountsEachMovementOnce) {
            {"id": "in", "date": "2026-03-03", "description": "Pix recebido Maria", "amount": 200, "type": "income", "institutionId": "nu"}])",
        "",
        {{"out", "transfer", "id"}, {"in", "transfer", "id"}},
-       0, 0, 1},
+       0,
+       0,
+       1},
       {"different amounts are no transfer",
        R"([{"id": "out", "date": "2026-03-02", "description": "Pix enviado Maria Souza", "amount": 200, "type": "expense", "institutionId": "itau"},
            {"id": "in", "date": "2026-03-03", "description": "Pix recebido Maria", "amount": 201, "type": "income", "institutionId": "nu"}])",
@@ -100,9 +102,14 @@ TEST(ReconcilePass, CountsEachMovementOnce) {
            {"id": "card", "date": "2026-03-12", "description": "Cofrinho", "amount": 50, "type": "expense", "institutionId": "nucard"},
            {"id": "no", "date": "2026-03-12", "description": "Resgate poupança", "amount": 50, "type": "income", "institutionId": "nu", "notReserve": true}])",
        "",
-       {{"cdb", "reserve", "true"}, {"cx", "reserve", "true"}, {"inv", "reserve", "true"}, {"pix", "reserve", "-"},
-        {"card", "reserve", "-"}, {"no", "reserve", "-"}},
-       0, 3},
+       {{"cdb", "reserve", "true"},
+        {"cx", "reserve", "true"},
+        {"inv", "reserve", "true"},
+        {"pix", "reserve", "-"},
+        {"card", "reserve", "-"},
+        {"no", "reserve", "-"}},
+       0,
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,11 +141,12 @@ TEST(ReconcilePass, PairsShareOneFreshId) {
 // A debit that paid the rent and turns out reversed gives the month back: the rent is unpaid again and
 // the debit keeps no link.
 TEST(ReconcilePass, ReversedDebitGivesBackTheBillMonth) {
-  json::value doc = household(R"([
+  json::value doc = household(
+      R"([
     {"id": "rent", "date": "2026-03-05", "description": "Pix Imobiliária Solar", "amount": 1500, "type": "expense", "institutionId": "itau",
      "settles": "bill:aluguel:2026-03", "settlesPaid": true, "settlesAmount": false},
     {"id": "back", "date": "2026-03-06", "description": "Devolução Pix Imobiliária Solar", "amount": 1500, "type": "income", "institutionId": "itau"}])",
-                              R"(, "bills": [{"id": "aluguel", "name": "Aluguel", "amount": 1500, "dueDay": 5, "recurrence": "monthly",
+      R"(, "bills": [{"id": "aluguel", "name": "Aluguel", "amount": 1500, "dueDay": 5, "recurrence": "monthly",
        "start": "2026-01", "paid": {"2026-03": "2026-03-05"}, "overrides": {}}])");
   ReconcileCounts counts = reconcileDocument(doc, "2026-03-16");
   EXPECT_EQ(counts.reversals, 1);
@@ -148,7 +156,10 @@ TEST(ReconcilePass, ReversedDebitGivesBackTheBillMonth) {
 }
 
 TEST(ReconcilePass, ReserveTexts) {
-  struct Row { const char* text; bool reserve; };
+  struct Row {
+    const char* text;
+    bool reserve;
+  };
   for (Row r : std::vector<Row>{{"aplicacao rdb", true},
                                 {"investimento em cdb banco x", true},
                                 {"compra de bitcoin", true},

@@ -95,7 +95,9 @@ TEST(RecordBuilder, TypeSwitchAndRolesKeepTheNotFlagsConsistent) {
   json::object initial = obj(R"({"id":"t","type":"expense","date":"2026-03-01","amount":5,"description":"x",
     "categoryId":"c","kind":"fixed","settles":"bill:b:2026-03","settlesPaid":true,"cardPayment":true,"loan":true,"loanPair":"l"})");
   json::object income = switchType(initial, initial, "income");
-  EXPECT_EQ(str(income), R"({"id":"t","type":"income","date":"2026-03-01","amount":5,"description":"x","loan":true,"loanPair":"l"})");
+  EXPECT_EQ(
+      str(income),
+      R"({"id":"t","type":"income","date":"2026-03-01","amount":5,"description":"x","loan":true,"loanPair":"l"})");
   // Back to expense: the initial copy was a loan, so the loan stays.
   EXPECT_TRUE(json::isTrue(switchType(income, initial, "expense"), "loan"));
   json::object plain = obj(R"({"id":"t","type":"income","loan":true,"loanPair":"l"})");
@@ -118,12 +120,14 @@ TEST(RecordBuilder, TypeSwitchAndRolesKeepTheNotFlagsConsistent) {
   for (const auto& c : cases)
     EXPECT_EQ(str(setRole(obj(c.before), obj("{}"), c.role, c.on, "novo")), c.after) << c.role << " " << c.on;
   // Turning a transfer back on keeps the initial pair id.
-  EXPECT_EQ(json::getString(setRole(obj("{}"), obj(R"({"transfer":"p1"})"), "transfer", true, "novo"), "transfer"), "p1");
+  EXPECT_EQ(json::getString(setRole(obj("{}"), obj(R"({"transfer":"p1"})"), "transfer", true, "novo"), "transfer"),
+            "p1");
   EXPECT_THROW(setRole(obj("{}"), obj("{}"), "gone", true, "x"), UserError);
 }
 
 TEST(RecordBuilder, LinkChoicesRememberWhatThePersonRefused) {
-  json::object initial = obj(R"({"id":"t","type":"expense","description":"Luz","settles":"bill:b:2026-03","settlesPaid":true})");
+  json::object initial =
+      obj(R"({"id":"t","type":"expense","description":"Luz","settles":"bill:b:2026-03","settlesPaid":true})");
   json::object refused = refuseLink(initial);
   EXPECT_EQ(str(refused), R"({"id":"t","type":"expense","description":"Luz","notSettles":["bill:b:2026-03"]})");
   // Choosing nothing after refusing does not bring the refused link back.
@@ -135,11 +139,13 @@ TEST(RecordBuilder, LinkChoicesRememberWhatThePersonRefused) {
   EXPECT_EQ(json::getString(again, "settles"), "bill:b:2026-03");
   EXPECT_FALSE(again.contains("notSettles"));
   // A card payment whose text does not read as one stops being one, and says so.
-  json::object card = refuseLink(obj(R"({"id":"t","type":"expense","description":"Luz","cardPayment":true,"settles":"bill:f:2026-03"})"));
+  json::object card = refuseLink(
+      obj(R"({"id":"t","type":"expense","description":"Luz","cardPayment":true,"settles":"bill:f:2026-03"})"));
   EXPECT_TRUE(json::isTrue(card, "notCardPayment"));
   EXPECT_FALSE(card.contains("cardPayment"));
   // Income occurrence.
-  EXPECT_EQ(json::getString(chooseIncome(obj(R"({"date":"2026-04-05","notReceives":true})"), "sal"), "receives"), "inc:sal:2026-04");
+  EXPECT_EQ(json::getString(chooseIncome(obj(R"({"date":"2026-04-05","notReceives":true})"), "sal"), "receives"),
+            "inc:sal:2026-04");
   EXPECT_TRUE(json::isTrue(chooseIncome(obj(R"({"receives":"inc:sal:2026-04"})"), ""), "notReceives"));
 }
 
@@ -181,13 +187,15 @@ TEST(RecordBuilder, QuickEntryMapsTheFormToTheRightRecord) {
     const char* expected;  // members that must be there, as they must be
   } cases[] = {
       {R"({"kind":"gasto","amount":52.3,"description":" Feira ","date":"2026-03-12","pay":"pix","categoryId":"c-mercado"})",
-       "transactions", R"({"type":"expense","description":"Feira","amount":52.3,"categoryId":"c-mercado","method":"pix"})"},
+       "transactions",
+       R"({"type":"expense","description":"Feira","amount":52.3,"categoryId":"c-mercado","method":"pix"})"},
       // No description: the category's name.
       {R"({"kind":"gasto","amount":10,"date":"2026-03-12","pay":"debito"})", "transactions",
        R"({"description":"Mercado","method":"debito"})"},
       // Three installments on another person's card: a purchase billed by due date, a month later.
       {R"({"kind":"gasto","amount":300,"description":"Tênis","date":"2026-03-12","pay":"terceiro","payer":" Avó ","installments":3})",
-       "purchases", R"({"name":"Tênis","total":300,"count":3,"method":"terceiro","payer":"Avó","firstDue":"2026-04-12","billing":"due"})"},
+       "purchases",
+       R"({"name":"Tênis","total":300,"count":3,"method":"terceiro","payer":"Avó","firstDue":"2026-04-12","billing":"due"})"},
       // The same with repetition on: a monthly bill instead.
       {R"({"kind":"gasto","amount":300,"description":"Tênis","date":"2026-03-12","pay":"terceiro","payer":"Avó","installments":3,"repeat":true})",
        "bills", R"({"name":"Tênis","amount":300,"dueDay":12,"recurrence":"monthly","start":"2026-03"})"},
@@ -200,15 +208,16 @@ TEST(RecordBuilder, QuickEntryMapsTheFormToTheRightRecord) {
       // "Conta do mês" repeats by default; switched off it is a bill of one month.
       {R"({"kind":"conta","amount":99.9,"description":"Internet","date":"2026-03-05","pay":"pix"})", "bills",
        R"({"recurrence":"monthly","dueDay":5})"},
-      {R"({"kind":"conta","amount":99.9,"description":"Internet","date":"2026-03-05","pay":"pix","repeat":false})", "bills",
-       R"({"recurrence":"once","end":"2026-03"})"},
+      {R"({"kind":"conta","amount":99.9,"description":"Internet","date":"2026-03-05","pay":"pix","repeat":false})",
+       "bills", R"({"recurrence":"once","end":"2026-03"})"},
       // An income is a deposit even with "repeat" on: it never becomes a bill.
       {R"({"kind":"entrada","amount":900,"date":"2026-03-05","repeat":true,"institutionId":"itau"})", "transactions",
        R"({"type":"income","description":"Entrada","institutionId":"itau"})"},
   };
   for (const auto& c : cases) {
     json::object form = obj(c.form);
-    std::string fallback = json::getText(form, "categoryId").empty() && json::getText(form, "kind") == "gasto" ? "Mercado" : "";
+    std::string fallback =
+        json::getText(form, "categoryId").empty() && json::getText(form, "kind") == "gasto" ? "Mercado" : "";
     EntryRecord got = buildEntryRecord(kDoc, form, fallback, "novo");
     EXPECT_EQ(got.collection, c.collection) << c.form;
     for (auto& [k, v] : obj(c.expected))

@@ -60,9 +60,9 @@ TEST_F(StatementImport, EveryFixtureReadsImportsAndIsFoundAgain) {
     const char* file;
     const char* institution;
     size_t rows;
-    const char* first;     // date, description, amount, type of the first row
-    const char* last;      // the same for the last row
-    const char* ignored;   // the ignored lines' text, "" for none
+    const char* first;    // date, description, amount, type of the first row
+    const char* last;     // the same for the last row
+    const char* ignored;  // the ignored lines' text, "" for none
     const char* summary;
   } cases[] = {
       {"cartao_digital.csv", "cartao", 5, "2026-11-28 Padaria Pão Quente 12.5 expense",
@@ -79,8 +79,8 @@ TEST_F(StatementImport, EveryFixtureReadsImportsAndIsFoundAgain) {
        "2026-12-04 Compra Cartão Débito Açougue 57.3 expense", "1 linha ignorada: 1 de saldo.", "3 encontrados"},
       {"deb_cred_aaaammdd.csv", "conta", 3, "2026-12-01 COMPRA CARTAO DEBITO SUPERMERCADO 89.9 expense",
        "2026-12-04 SAQUE 24H 200 expense", "", "3 encontrados"},
-      {"sem_cabecalho.csv", "", 3, "2026-12-05 PADARIA DA ESQUINA 12.5 expense", "2026-12-07 REEMBOLSO 30 income",
-       "", "3 encontrados"},
+      {"sem_cabecalho.csv", "", 3, "2026-12-05 PADARIA DA ESQUINA 12.5 expense", "2026-12-07 REEMBOLSO 30 income", "",
+       "3 encontrados"},
       {"carteira_release_date.csv", "conta", 3, "2026-12-01 Pagamento com QR Pix Cafeteria 15 expense",
        "2026-12-04 Pagamento Conta de Luz 335 expense", "", "3 encontrados"},
       {"datas_impossiveis.csv", "", 2, "2026-12-10 FARMACIA CENTRAL 42.1 expense", "2026-12-11 CASHBACK 5 income",
@@ -90,8 +90,7 @@ TEST_F(StatementImport, EveryFixtureReadsImportsAndIsFoundAgain) {
       {"sgml_1252.ofx", "conta", 3, "2026-12-01 Compra Padaria São João 45.9 expense",
        "2026-12-04 Assinatura Música 19.99 expense", "1 linha ignorada: 1 sem valor.", "3 encontrados"},
       {"xml_v2.ofx", "conta", 2, "2026-12-01 Drogaria & Perfumaria \"Saúde\" 72.4 expense",
-       "2026-12-02 Reembolso <viagem> d'Ana 150 income", "1 linha ignorada: 1 com data impossível.",
-       "2 encontrados"},
+       "2026-12-02 Reembolso <viagem> d'Ana 150 income", "1 linha ignorada: 1 com data impossível.", "2 encontrados"},
       {"cartao_ccstmtrs.ofx", "cartao", 3, "2026-11-05 LOJA DE MOVEIS 1/4 230 expense",
        "2026-11-12 APP DE TRANSPORTE 58 expense", "",
        "3 encontrados · 1 pagamento da fatura desmarcado (as compras já contam)"},

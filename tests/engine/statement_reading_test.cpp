@@ -76,11 +76,19 @@ TEST(StatementReading, CardInvoiceLayout) {
 
 TEST(StatementReading, Encoding) {
   // Windows-1252 bytes are not UTF-8: the whole file is read as Windows-1252.
-  EXPECT_EQ(decodeStatementBytes("Cr\xE9" "dito \x80 \x93" "a\x94"), "Crédito € “a”");
+  EXPECT_EQ(decodeStatementBytes("Cr\xE9"
+                                 "dito \x80 \x93"
+                                 "a\x94"),
+            "Crédito € “a”");
   // UTF-8 with a byte-order mark: the mark goes, the text stays, a literal U+FFFD too.
-  EXPECT_EQ(decodeStatementBytes("\xEF\xBB\xBF" "Crédito \xEF\xBF\xBD"), "Crédito \xEF\xBF\xBD");
+  EXPECT_EQ(decodeStatementBytes("\xEF\xBB\xBF"
+                                 "Crédito \xEF\xBF\xBD"),
+            "Crédito \xEF\xBF\xBD");
   // A mark before bytes that are not UTF-8 is not read as three letters.
-  EXPECT_EQ(decodeStatementBytes("\xEF\xBB\xBF" "Cr\xE9" "dito"), "Crédito");
+  EXPECT_EQ(decodeStatementBytes("\xEF\xBB\xBF"
+                                 "Cr\xE9"
+                                 "dito"),
+            "Crédito");
 }
 
 TEST(StatementReading, SkippedLinesAreCountedByReason) {

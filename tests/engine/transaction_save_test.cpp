@@ -60,7 +60,8 @@ class TransactionSave : public testing::EngineFixture {
     api::call(*engine_, "upsert", json::object{{"collection", "transactions"}, {"record", tx}});
   }
   std::string paidMark(std::string_view bill, std::string_view month) {
-    const json::value* v = json::field(json::getObject(record("bills", bill), "paid"), month);
+    json::value stored = record("bills", bill);  // kept: the field below points into it
+    const json::value* v = json::field(json::getObject(stored, "paid"), month);
     return v && v->is_string() ? std::string(v->as_string()) : "";
   }
 };
@@ -81,8 +82,8 @@ TEST_F(TransactionSave, FieldsLeftAloneTakeWhatAConcurrentChangeStored) {
   EXPECT_FALSE(json::getBool(answer, "isNew"));
   json::object saved = record("transactions", "t1");
   EXPECT_EQ(json::getString(saved, "description"), "Luz de março");  // trimmed
-  EXPECT_EQ(json::getNumber(saved, "amount"), 98.5);                // the person's change wins
-  EXPECT_EQ(json::getString(saved, "date"), "2026-03-13");          // left alone: the stored value
+  EXPECT_EQ(json::getNumber(saved, "amount"), 98.5);                 // the person's change wins
+  EXPECT_EQ(json::getString(saved, "date"), "2026-03-13");           // left alone: the stored value
   EXPECT_EQ(json::getString(saved, "settles"), "bill:luz:2026-03");
   EXPECT_TRUE(json::isTrue(saved, "settlesPaid"));
 }
@@ -129,7 +130,8 @@ TEST_F(TransactionSave, APayableTakenMeanwhileLeavesALooseExpense) {
   }
   EXPECT_TRUE(save(first).at("info").is_null());
   json::object answer = save(second);
-  EXPECT_EQ(json::getString(answer, "info"), "Essa conta acabou de ser ligada a outro lançamento; este ficou como gasto avulso.");
+  EXPECT_EQ(json::getString(answer, "info"),
+            "Essa conta acabou de ser ligada a outro lançamento; este ficou como gasto avulso.");
   EXPECT_FALSE(record("transactions", json::getString(answer, "id")).contains("settles"));
   EXPECT_EQ(json::getString(record("transactions", json::getString(first.at("working"), "id")), "settles"),
             "bill:luz:2026-03");

@@ -65,9 +65,12 @@ TEST_F(TransactionsView, RowsFollowTheCountingRules) {
     const char* wide;
   } rows[] = {
       {"m", "saída", "−", "Mercado · Pix · Itaú", "Mercado · Pix · Itaú"},
-      {"a", "fora dos gastos", "", "Transferência entre suas contas · fora dos gastos", "Transferência · Itaú → Nubank"},
-      {"b", "fora dos gastos", "", "Transferência entre suas contas · fora dos gastos", "Transferência · Itaú → Nubank"},
-      {"lone", "fora dos gastos", "", "Transferência entre suas contas · fora dos gastos", "Transferência · Itaú → outra conta"},
+      {"a", "fora dos gastos", "", "Transferência entre suas contas · fora dos gastos",
+       "Transferência · Itaú → Nubank"},
+      {"b", "fora dos gastos", "", "Transferência entre suas contas · fora dos gastos",
+       "Transferência · Itaú → Nubank"},
+      {"lone", "fora dos gastos", "", "Transferência entre suas contas · fora dos gastos",
+       "Transferência · Itaú → outra conta"},
       {"inst", "fora dos gastos", "", "", ""},  // settles a live installment: the installment counts
       {"fut", "fora dos gastos", "", "", ""},   // pending and dated after today
       {"extra", "entrada", "+", "", ""},
@@ -123,12 +126,9 @@ TEST_F(TransactionsView, TheDetailBadgeTakesTheFirstThatApplies) {
     const char* badge;
     const char* hint;
   } cases[] = {
-      {"a", "Transferência", "Itaú → Nubank"},
-      {"lone", "Transferência", "Itaú → outra conta"},
-      {"fut", "Futuro", "Ainda não conta"},
-      {"inst", "Paga", "TV · parcela 2/3"},
-      {"extra", "Entrada extra", ""},
-      {"m", "Gasto", ""},
+      {"a", "Transferência", "Itaú → Nubank"}, {"lone", "Transferência", "Itaú → outra conta"},
+      {"fut", "Futuro", "Ainda não conta"},    {"inst", "Paga", "TV · parcela 2/3"},
+      {"extra", "Entrada extra", ""},          {"m", "Gasto", ""},
   };
   for (const auto& c : cases) {
     json::object d = call("view.transaction", std::string(R"({"id":")") + c.id + "\"}").as_object();

@@ -14,7 +14,8 @@ namespace lorva::views {
 // The income page for the month: {month, subtitle, figures {net, gross, deductions, share}, cards: [one
 // per income, 13th records only in their months], empty, draft (a new income's defaults),
 // employmentTypes, deductionPresets, accounts (the institutions that are not cards: {id, name})}.
-json::value incomeView(MonthPlan& plan, const std::string& month);
+// It reads only incomes, institutions and the profile, so it needs no month plan.
+json::value incomeView(const json::value& document, const std::string& month);
 
 // What the income form shows for a draft (a record, not necessarily stored): the pay-day preview,
 // each deduction's caption, the summary row, the 13th line and notes, the period's subtitle and

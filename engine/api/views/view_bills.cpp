@@ -74,7 +74,8 @@ struct Placed {
   bool reminder;
 };
 
-json::object billRow(MonthPlan& plan, const Placed& p, const std::string& month, const std::map<std::string, int>& attachments) {
+json::object billRow(MonthPlan& plan, const Placed& p, const std::string& month,
+                     const std::map<std::string, int>& attachments) {
   const json::value& doc = plan.document();
   const json::value& bill = *p.bill;
   std::string id = json::getString(bill, "id");
@@ -93,7 +94,8 @@ json::object billRow(MonthPlan& plan, const Placed& p, const std::string& month,
   json::value chip = nullptr;
   if (const json::value* cat = findById(json::getArray(doc, "categories"), json::getText(bill, "categoryId")))
     chip = json::object{{"name", json::getText(*cat, "name")}, {"color", json::getText(*cat, "color")}};
-  std::string method = json::hasText(bill, "method") || json::hasText(bill, "institutionId") ? methodText(doc, bill) : "";
+  std::string method =
+      json::hasText(bill, "method") || json::hasText(bill, "institutionId") ? methodText(doc, bill) : "";
   auto count = attachments.find("bill:" + id);
   double amount = once ? json::getNumber(bill, "amount") : billAmountFor(bill, month);
   std::vector<PriceEntry> history = priceEntries(bill);
@@ -108,25 +110,27 @@ json::object billRow(MonthPlan& plan, const Placed& p, const std::string& month,
   } else if (!once && p.kind != "fixed") {
     note = "previsto";
   }
-  return json::object{{"id", id},
-                      {"name", name},
-                      {"mark", markOf(doc, json::getText(bill, "institutionId"), json::getText(bill, "categoryId"),
-                                      json::getText(bill, "icon"), json::getText(bill, "color"))},
-                      {"facts", facts},
-                      {"chip", chip},
-                      {"method", method.empty() ? json::value(nullptr) : json::value(method)},
-                      {"loyalty", loyaltyFact(bill, monthOf(plan.today()))},
-                      {"attachments", count == attachments.end() ? 0 : count->second},
-                      {"reminder", p.reminder},
-                      {"reminderText", p.reminder ? json::value("lembrete · compras do cartão já contam") : json::value(nullptr)},
-                      {"amount", roundCents(amount)},
-                      {"note", note},
-                      {"editLabel", "Editar " + name},
-                      {"deleteLabel", "Excluir " + name}};
+  return json::object{
+      {"id", id},
+      {"name", name},
+      {"mark", markOf(doc, json::getText(bill, "institutionId"), json::getText(bill, "categoryId"),
+                      json::getText(bill, "icon"), json::getText(bill, "color"))},
+      {"facts", facts},
+      {"chip", chip},
+      {"method", method.empty() ? json::value(nullptr) : json::value(method)},
+      {"loyalty", loyaltyFact(bill, monthOf(plan.today()))},
+      {"attachments", count == attachments.end() ? 0 : count->second},
+      {"reminder", p.reminder},
+      {"reminderText", p.reminder ? json::value("lembrete · compras do cartão já contam") : json::value(nullptr)},
+      {"amount", roundCents(amount)},
+      {"note", note},
+      {"editLabel", "Editar " + name},
+      {"deleteLabel", "Excluir " + name}};
 }
 
 bool passes(const json::value& bill, const BillFilters& f, const std::string& foldedSearch) {
-  if (!foldedSearch.empty() && foldText(json::getText(bill, "name")).find(foldedSearch) == std::string::npos) return false;
+  if (!foldedSearch.empty() && foldText(json::getText(bill, "name")).find(foldedSearch) == std::string::npos)
+    return false;
   if (f.category == "none" && json::hasText(bill, "categoryId")) return false;
   if (!f.category.empty() && f.category != "none" && json::getText(bill, "categoryId") != f.category) return false;
   if (!f.institution.empty() && json::getText(bill, "institutionId") != f.institution) return false;
@@ -136,7 +140,8 @@ bool passes(const json::value& bill, const BillFilters& f, const std::string& fo
 
 }  // namespace
 
-json::value billsView(MonthPlan& plan, const std::string& month, const std::string& kindAsked, const BillFilters& filters) {
+json::value billsView(MonthPlan& plan, const std::string& month, const std::string& kindAsked,
+                      const BillFilters& filters) {
   const json::value& doc = plan.document();
   const json::array& categories = json::getArray(doc, "categories");
   std::string kind = isExpenseKind(kindAsked) ? kindAsked : "fixed";
@@ -169,7 +174,9 @@ json::value billsView(MonthPlan& plan, const std::string& month, const std::stri
     row["count"] = counts.count(key) ? counts[key] : 0;
     row["option"] = json::getString(k, "short") + " · " + std::to_string(counts.count(key) ? counts[key] : 0);
     kinds.push_back(std::move(row));
-    if (value > 0) bar.push_back(json::object{{"key", key}, {"color", json::getText(k, "color")}, {"share", total > 0 ? value / total : 0}});
+    if (value > 0)
+      bar.push_back(
+          json::object{{"key", key}, {"color", json::getText(k, "color")}, {"share", total > 0 ? value / total : 0}});
   }
 
   std::string folded = foldText(trimText(filters.search));
@@ -214,7 +221,7 @@ json::value billsView(MonthPlan& plan, const std::string& month, const std::stri
 
   json::value empty = nullptr;
   if (monthly.empty() && once.empty()) {
-    std::string text = filtered               ? "Mude ou limpe os filtros para ver as outras despesas."
+    std::string text = filtered                 ? "Mude ou limpe os filtros para ver as outras despesas."
                        : kind == "essential"    ? "Cadastre a previsão de mercado, transporte, farmácia, higiene…"
                        : kind == "nonessential" ? "Cadastre a previsão de cabelo, delivery, jogos, roupas, passeios…"
                                                 : "Cadastre aluguel, condomínio, internet, faculdade, assinaturas…";
@@ -237,7 +244,8 @@ json::value billsView(MonthPlan& plan, const std::string& month, const std::stri
     Segments line;
     line.text("Lançamentos de " + monthLabel(month) + ": ").money(sum);
     if (planned > 0) line.text(" de ").money(planned).text(" previstos");
-    spent = json::object{{"href", "/lancamentos?tipo=" + kind}, {"spent", sum}, {"expected", planned}, {"text", line.take()}};
+    spent = json::object{
+        {"href", "/lancamentos?tipo=" + kind}, {"spent", sum}, {"expected", planned}, {"text", line.take()}};
   }
 
   // Filter options.
@@ -249,44 +257,47 @@ json::value billsView(MonthPlan& plan, const std::string& month, const std::stri
   json::array institutionOptions{json::object{{"value", ""}, {"label", "Todas as contas e cartões"}}};
   for (const json::value& i : json::getArray(doc, "institutions"))
     if (json::hasText(i, "id"))
-      institutionOptions.push_back(json::object{{"value", json::getText(i, "id")}, {"label", json::getText(i, "name")}});
+      institutionOptions.push_back(
+          json::object{{"value", json::getText(i, "id")}, {"label", json::getText(i, "name")}});
   json::array methodOptions{json::object{{"value", ""}, {"label", "Qualquer forma de pagamento"}}};
   for (const std::string& key : methodsByUse("bill"))
     if (const json::object* m = paymentMethod(key))
       methodOptions.push_back(json::object{{"value", key}, {"label", json::getText(*m, "label")}});
 
   const json::object& shown = kindRow(kind);
-  return json::object{
-      {"month", month},
-      {"monthLabel", monthLabel(month)},
-      {"kind", kind},
-      {"summaryTitle", "Previsto em " + monthLabel(month)},
-      {"total", total},
-      {"kinds", std::move(kinds)},
-      {"bar", std::move(bar)},
-      {"section", json::object{{"title", json::getText(shown, "plural")}, {"subtitle", json::getText(shown, "examples")}}},
-      {"filters", json::object{{"active", std::move(active)},
-                               {"categories", std::move(categoryOptions)},
-                               {"institutions", std::move(institutionOptions)},
-                               {"methods", std::move(methodOptions)}}},
-      {"monthly", rows(monthly)},
-      {"once", rows(once)},
-      {"ended", rows(ended)},
-      {"endedTitle", "Encerradas · " + std::to_string(ended.size())},
-      {"empty", std::move(empty)},
-      {"spent", std::move(spent)}};
+  return json::object{{"month", month},
+                      {"monthLabel", monthLabel(month)},
+                      {"kind", kind},
+                      {"summaryTitle", "Previsto em " + monthLabel(month)},
+                      {"total", total},
+                      {"kinds", std::move(kinds)},
+                      {"bar", std::move(bar)},
+                      {"section", json::object{{"title", json::getText(shown, "plural")},
+                                               {"subtitle", json::getText(shown, "examples")}}},
+                      {"filters", json::object{{"active", std::move(active)},
+                                               {"categories", std::move(categoryOptions)},
+                                               {"institutions", std::move(institutionOptions)},
+                                               {"methods", std::move(methodOptions)}}},
+                      {"monthly", rows(monthly)},
+                      {"once", rows(once)},
+                      {"ended", rows(ended)},
+                      {"endedTitle", "Encerradas · " + std::to_string(ended.size())},
+                      {"empty", std::move(empty)},
+                      {"spent", std::move(spent)}};
 }
 
 json::object billStatus(MonthPlan& plan, const json::value& bill, const std::string& month) {
   // An empty hint is none.
   auto status = [](std::string_view label, std::string_view tone, const std::string& hint) {
-    return json::object{{"label", label}, {"tone", tone}, {"hint", hint.empty() ? json::value(nullptr) : json::value(hint)}};
+    return json::object{
+        {"label", label}, {"tone", tone}, {"hint", hint.empty() ? json::value(nullptr) : json::value(hint)}};
   };
   std::string start = json::getString(bill, "start");
   if (!isOnce(bill) && start > month) return status("Futuro", "info", "Começa em " + monthLabel(start));
   if (!activeIn(bill, month)) return status("Encerrada", "muted", "");
   std::vector<Payable> payables = billPayables(plan, bill, month);
-  bool paid = !payables.empty() && std::all_of(payables.begin(), payables.end(), [](const Payable& p) { return p.paid; });
+  bool paid =
+      !payables.empty() && std::all_of(payables.begin(), payables.end(), [](const Payable& p) { return p.paid; });
   if (paid) {
     std::string date = paidDateOf(bill, month);
     return status("Paga", "good", date.empty() ? "" : "em " + formatDate(date));
@@ -324,11 +335,14 @@ json::value billDetailView(MonthPlan& plan, const std::string& id, const std::st
   };
   const json::value* override = json::field(json::getObject(bill, "overrides"), month);
   bool hasOverride = override && json::isNumber(*override);
-  if (hasOverride) rows.push_back(json::object{{"label", "Valor normal"}, {"money", roundCents(priceFor(bill, month))}});
+  if (hasOverride)
+    rows.push_back(json::object{{"label", "Valor normal"}, {"money", roundCents(priceFor(bill, month))}});
   row("Recorrência", once ? "Só em " + (isMonthText(start) ? monthLabel(start) : start) : "Todo mês");
-  row(autoMethod ? "Cobrança" : "Vencimento", hasDueDay(bill) ? "Dia " + std::to_string(dueDayOf(bill)) : "Sem dia fixo");
+  row(autoMethod ? "Cobrança" : "Vencimento",
+      hasDueDay(bill) ? "Dia " + std::to_string(dueDayOf(bill)) : "Sem dia fixo");
   row("Tipo", json::getString(kindRow(kind), "label"));
-  if (const json::value* c = findById(categories, json::getText(bill, "categoryId"))) row("Categoria", json::getString(*c, "name"));
+  if (const json::value* c = findById(categories, json::getText(bill, "categoryId")))
+    row("Categoria", json::getString(*c, "name"));
   if (json::hasText(bill, "method") || json::hasText(bill, "institutionId")) row("Pagamento", methodText(doc, bill));
   if (!once) {
     if (isMonthText(start)) row("Início", monthLabel(start));
@@ -363,11 +377,12 @@ json::value billDetailView(MonthPlan& plan, const std::string& id, const std::st
     int times = static_cast<int>(payables.size());
     std::string title = json::getString(bill, "name") + " — " + monthLabel(month);
     if (times > 1) title += " (total das " + std::to_string(times) + " vezes)";
-    payment = json::object{{"key", p->key},
-                           {"paid", p->paid},
-                           {"note", note.empty() ? json::value(nullptr)
-                                                 : json::value(std::string(p->paid ? "Pago" : "A pagar") + ", " + note + ".")},
-                           {"button", p->paid ? "Desmarcar pagamento" : "Marcar como paga"}};
+    payment = json::object{
+        {"key", p->key},
+        {"paid", p->paid},
+        {"note", note.empty() ? json::value(nullptr)
+                              : json::value(std::string(p->paid ? "Pago" : "A pagar") + ", " + note + ".")},
+        {"button", p->paid ? "Desmarcar pagamento" : "Marcar como paga"}};
     monthValue = json::object{{"title", title},
                               {"value", roundCents(times > 1 ? amount : p->amount)},
                               {"base", roundCents(priceFor(bill, month))},

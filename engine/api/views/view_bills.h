@@ -20,7 +20,8 @@ struct BillFilters {
 // The page for the month and the kind asked ("?tipo=": one of the expense kinds; anything else is
 // "fixed"): the summary (expected per kind and total, the bar), the kind's lists ("monthly", "once",
 // "ended") after the filters, each row's facts, the empty state, the link to the kind's transactions.
-json::value billsView(MonthPlan& plan, const std::string& month, const std::string& kindAsked, const BillFilters& filters);
+json::value billsView(MonthPlan& plan, const std::string& month, const std::string& kindAsked,
+                      const BillFilters& filters);
 
 // The detail sheet of the bill with that id for the month (a one-month bill shows its own month): the
 // amount, the status badge and hint, the rows, and the month's payment action or note. Throws UserError

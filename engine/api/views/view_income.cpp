@@ -164,8 +164,7 @@ json::value thirteenthLine(const json::value& document, const json::value& incom
   return line("muted", s.take());
 }
 
-json::value incomeView(MonthPlan& plan, const std::string& month) {
-  const json::value& doc = plan.document();
+json::value incomeView(const json::value& doc, const std::string& month) {
   double net = 0, gross = 0, deductions = 0;
   for (const json::object* income : activeIncomes(doc, month)) {
     json::value v(*income);

@@ -94,6 +94,20 @@ std::string joined(const std::vector<std::string>& parts) {
   return out;
 }
 
+// "Nubank, Inter e Itaú conectados pela Pluggy": the banks of the Open Finance connections.
+std::string connectedBanks(const json::value& doc) {
+  std::vector<std::string> names;
+  for (const json::value& inst : json::getArray(doc, "institutions")) {
+    if (!json::hasText(inst, "itemId")) continue;
+    std::string name(json::getText(inst, "name"));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  if (names.empty()) return "Nenhum banco conectado";
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) out += (i == 0 ? "" : i + 1 == names.size() ? " e " : ", ") + names[i];
+  return out + (names.size() == 1 ? " conectado" : " conectados") + " pela Pluggy";
+}
+
 }  // namespace
 
 std::optional<int> ageOn(std::string_view birthDate, std::string_view today) {
@@ -224,7 +238,8 @@ json::value settingsView(Engine& e) {
                                {"hideValues", json::isTrue(json::getObject(settings, "server"), "hideValues")}}},
       {"dalvi", json::object{{"enabled", dalviOn}}},
       {"data", json::object{{"account", json::getString(json::getObject(settings, "account"), "email")},
-                            {"lastSync", "Último envio: " + lastText}}},
+                            {"lastSync", "Último envio: " + lastText},
+                            {"openFinance", connectedBanks(doc)}}},
       {"device", json::object{{"desktop", desktop},
                               {"keepInTray", json::getBool(settings, "keepInTray", true)},
                               {"launchAtLogin", json::isTrue(settings, "launchAtLogin")},

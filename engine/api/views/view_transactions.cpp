@@ -29,7 +29,8 @@ std::string cardName(const json::object* inst) {
 }
 
 // The other leg of a transfer: the transaction with the same `transfer` value.
-std::map<std::string_view, std::vector<const json::object*>> transferLegs(const json::value& doc, const std::string& month) {
+std::map<std::string_view, std::vector<const json::object*>> transferLegs(const json::value& doc,
+                                                                          const std::string& month) {
   std::map<std::string_view, std::vector<const json::object*>> legs;
   for (const json::value& v : json::getArray(doc, "transactions"))
     if (v.is_object() && json::hasText(v, "transfer")) {
@@ -57,7 +58,8 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
     return it == institutions.end() ? nullptr : it->second;
   };
 
-  std::vector<const TxFacts*> list(plan.transactions().inMonth(month).begin(), plan.transactions().inMonth(month).end());
+  std::vector<const TxFacts*> list(plan.transactions().inMonth(month).begin(),
+                                   plan.transactions().inMonth(month).end());
   std::stable_sort(list.begin(), list.end(), [](const TxFacts* a, const TxFacts* b) { return a->date > b->date; });
   json::array rows;
   double spentListed = 0, extra = 0;
@@ -75,7 +77,8 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
     std::string categoryName = category ? std::string(json::getText(*category, "name")) : std::string();
     const json::object* institution = inst(tx->institutionId);
     json::value instValue = institution ? json::value(*institution) : json::value(nullptr);
-    std::string method = methodLabel(json::getText(r, "method"), institution ? &instValue : nullptr, json::getText(r, "payer"));
+    std::string method =
+        methodLabel(json::getText(r, "method"), institution ? &instValue : nullptr, json::getText(r, "payer"));
 
     std::string phoneSub, wideSub;
     if (isTransfer) {
@@ -95,27 +98,31 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
       if (!method.empty()) phoneSub += (phoneSub.empty() ? "" : " · ") + method;
       wideSub = phoneSub;
     }
-    std::string phoneChip = isTransfer ? "transferencias"
+    std::string phoneChip = isTransfer                         ? "transferencias"
                             : tx->settles.starts_with("inst:") ? "parcelas"
-                            : tx->isIncome() ? "entradas"
-                                             : "gastos";
+                            : tx->isIncome()                   ? "entradas"
+                                                               : "gastos";
     std::string wideChip = countsOut ? "saidas" : countsIn ? "entrou" : "fora";
     std::string icon = json::hasText(r, "icon") ? std::string(json::getText(r, "icon"))
-                       : isTransfer ? "arrow-left-right"
-                       : category ? std::string(json::getText(*category, "icon"))
-                       : tx->isIncome() ? "banknote"
-                                        : "receipt";
+                       : isTransfer             ? "arrow-left-right"
+                       : category               ? std::string(json::getText(*category, "icon"))
+                       : tx->isIncome()         ? "banknote"
+                                                : "receipt";
     std::string color = json::hasText(r, "color") ? std::string(json::getText(r, "color"))
-                        : category ? std::string(json::getText(*category, "color"))
-                                   : std::string();
+                        : category                ? std::string(json::getText(*category, "color"))
+                                                  : std::string();
     rows.push_back(json::object{
         {"id", tx->id},
         {"date", tx->date},
         {"description", tx->description},
         {"amount", roundCents(tx->amount)},
-        {"sign", countsOut ? "−" : countsIn ? "+" : ""},
+        {"sign", countsOut  ? "−"
+                 : countsIn ? "+"
+                            : ""},
         {"income", tx->isIncome()},
-        {"counts", countsOut ? "saída" : countsIn ? "entrada" : "fora dos gastos"},
+        {"counts", countsOut  ? "saída"
+                   : countsIn ? "entrada"
+                              : "fora dos gastos"},
         {"subtitle", phoneSub},
         {"wideSubtitle", wideSub},
         {"icon", icon},
@@ -131,7 +138,8 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
   }
 
   const MonthSummary& summary = plan.summary(month);
-  ReceivedTotal received = receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), live, month, today), month);
+  ReceivedTotal received =
+      receivedInMonth(doc, extraIncomeTransactions(plan.transactions(), live, month, today), month);
   json::value salary = nullptr;
   if (current && !incomesDueBy(doc, month, today).empty())
     salary = json::object{{"text", "Lançar salário de " + monthName(month)}, {"href", "/renda"}};
@@ -149,7 +157,8 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
 
 json::value transactionsView(const json::value& base, const TransactionFilters& f, const json::array& categories,
                              const json::array& institutions) {
-  static const std::vector<std::string> kChips{"", "todos", "gastos", "entradas", "parcelas", "transferencias", "saidas", "entrou", "fora"};
+  static const std::vector<std::string> kChips{"",       "todos",  "gastos", "entradas", "parcelas", "transferencias",
+                                               "saidas", "entrou", "fora"};
   if (std::find(kChips.begin(), kChips.end(), f.chip) == kChips.end())
     throw UserError("Filtro desconhecido: " + f.chip + ".", "chip");
   std::string query = foldText(trimText(f.search));
@@ -183,19 +192,23 @@ json::value transactionsView(const json::value& base, const TransactionFilters& 
     groups.back().as_object()["items"].as_array().push_back(std::move(item));
     ++shown;
   }
-  bool filtering = !query.empty() || (!f.chip.empty() && f.chip != "todos") || !category.empty() || !institution.empty() ||
-                   !f.method.empty();
-  json::object empty = filtering ? json::object{{"title", "Nada encontrado"}, {"text", "Tente outra palavra ou volte para Todos."}}
-                                 : json::object{{"title", "Nenhum lançamento em " + std::string(json::getText(base, "name"))},
-                                                {"text", "Os gastos e entradas do mês aparecem aqui."}};
+  bool filtering = !query.empty() || (!f.chip.empty() && f.chip != "todos") || !category.empty() ||
+                   !institution.empty() || !f.method.empty();
+  json::object empty =
+      filtering ? json::object{{"title", "Nada encontrado"}, {"text", "Tente outra palavra ou volte para Todos."}}
+                : json::object{{"title", "Nenhum lançamento em " + std::string(json::getText(base, "name"))},
+                               {"text", "Os gastos e entradas do mês aparecem aqui."}};
   json::object out = base.as_object();
   json::removeMember(out, "rows");
   out["groups"] = std::move(groups);
   out["count"] = shown;
   out["filtering"] = filtering;
   out["empty"] = shown ? json::value(nullptr) : json::value(std::move(empty));
-  out["applied"] = json::object{{"search", f.search}, {"chip", f.chip.empty() ? "todos" : f.chip},
-                                {"category", category}, {"institution", institution}, {"method", f.method}};
+  out["applied"] = json::object{{"search", f.search},
+                                {"chip", f.chip.empty() ? "todos" : f.chip},
+                                {"category", category},
+                                {"institution", institution},
+                                {"method", f.method}};
   return out;
 }
 
@@ -225,7 +238,8 @@ json::value transactionDetail(MonthPlan& plan, const std::string& id) {
     text = "Transferência";
     const json::object* other = nullptr;
     for (const json::value& o : json::getArray(doc, "transactions"))
-      if (json::getText(o, "transfer") == json::getText(tx, "transfer") && json::getText(o, "id") != id) other = &o.get_object();
+      if (json::getText(o, "transfer") == json::getText(tx, "transfer") && json::getText(o, "id") != id)
+        other = &o.get_object();
     const json::object* otherInst = other ? byId(doc, "institutions", json::getText(*other, "institutionId")) : nullptr;
     std::string mine = cardName(institution), theirs = other ? cardName(otherInst) : "outra conta";
     hint = income ? theirs + " → " + mine : mine + " → " + theirs;
@@ -253,7 +267,8 @@ json::value transactionDetail(MonthPlan& plan, const std::string& id) {
       for (const json::value& k : expenseKinds())
         if (json::getText(k, "key") == *kind) row("Classificação", std::string(json::getText(k, "label")));
   if (institution)
-    row(json::getText(*institution, "kind") == "card" ? "Cartão" : "Conta", std::string(json::getText(*institution, "name")));
+    row(json::getText(*institution, "kind") == "card" ? "Cartão" : "Conta",
+        std::string(json::getText(*institution, "name")));
   if (const json::value* c = findCategory(categories, json::getText(tx, "categoryId")))
     row("Categoria", std::string(json::getText(*c, "name")));
   std::string method(json::getText(tx, "method"));
@@ -269,7 +284,9 @@ json::value transactionDetail(MonthPlan& plan, const std::string& id) {
   return json::object{{"transaction", tx},
                       {"badge", json::object{{"text", text}, {"tone", tone}, {"hint", hint}}},
                       {"amount", roundCents(json::getNumber(tx, "amount"))},
-                      {"sign", countsOut ? "−" : countsIn ? "+" : ""},
+                      {"sign", countsOut  ? "−"
+                               : countsIn ? "+"
+                                          : ""},
                       {"income", income},
                       {"rows", std::move(rows)}};
 }

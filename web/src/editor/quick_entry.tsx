@@ -66,8 +66,9 @@ function blankForm(kind: Kind, view: QuickView): Form {
 
 export function QuickEntry({ onClose, start }: { onClose: () => void; start?: Kind }) {
   const [view, setView] = useState<QuickView | null>(null);
-  const [kind, setKind] = useState<Kind | null>(start ?? null);
   const wide = useWide();
+  // On wide screens the menu sits beside the form, which starts on an expense.
+  const [kind, setKind] = useState<Kind | null>(start ?? (wide ? "gasto" : null));
   useEffect(() => {
     call<QuickView>("quickEntry.view").then(setView, (e: Error) => toast(e.message, "error"));
   }, []);

@@ -48,6 +48,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/open-finance", title: "Open Finance" },
   { path: "/guia", title: "Como usar o Lorva", load: () => import("../pages/guia/guide_page") },
   { path: "/conferencia", title: "Conferência dos dados", load: () => import("../pages/data_check/data_check_page") },
+  { path: "/importar", title: "Importar extrato", load: () => import("../import/import_page") },
   { path: "/relatorios", title: "Relatórios" },
   { path: "/mais", title: "Mais", load: () => import("../pages/more/more_page") },
   { path: "/termos", title: "Termos de Uso", load: () => import("../pages/legal/terms_page") },
@@ -67,9 +68,6 @@ const HOME = ROUTES[0];
 export function matchRoute(path: string): { entry: RouteEntry; section?: string } {
   const exact = ROUTES.find((r) => r.path === path);
   if (exact) return { entry: exact };
-  // An old anchor ("/config#pin") reaches the settings page as the section "#pin", which it redirects.
-  const anchor = /^\/config(#[a-z]+)$/.exec(path);
-  if (anchor) return { entry: ROUTES.find((r) => r.path === "/config")!, section: anchor[1] };
   const config = /^\/config\/([^/]+)$/.exec(path);
   if (config) {
     try {

@@ -53,8 +53,8 @@ export function GithubCard({ github, lastSync }: { github: GithubState; lastSync
       { repo, token, password, confirm, branch, path, auto, syncSecrets },
       "Troca de senha cancelada. A senha antiga continua valendo.",
     );
-    if (answer.message === "Troca de senha cancelada. A senha antiga continua valendo.") {
-      setStatus({ text: answer.message, bad: true });
+    if (answer.declined) {
+      setStatus({ text: answer.message ?? "", bad: true });
       return false;
     }
     setToken("");

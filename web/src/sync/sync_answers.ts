@@ -7,6 +7,8 @@ export interface SyncAnswer {
   message?: string;
   confirm?: { title: string; text: string; confirmLabel: string };
   choice?: { title: string; text: string; dates: string };
+  /** The person said no to the question: nothing was done. */
+  declined?: boolean;
 }
 
 /**
@@ -17,6 +19,6 @@ export async function runConfirmed(op: string, args: Record<string, unknown>, de
   const first = await call<SyncAnswer>(op, args);
   if (!first.confirm) return first;
   const yes = await confirmDialog(first.confirm.title, { text: first.confirm.text, confirmLabel: first.confirm.confirmLabel, danger: true });
-  if (!yes) return { message: declined };
+  if (!yes) return { message: declined, declined: true };
   return call<SyncAnswer>(op, { ...args, confirmed: true });
 }

@@ -119,7 +119,7 @@ export function AccountHome({ view, open, onLeft }: { view: AccountView; open: (
           <dd>{view.storageName}</dd>
           {view.storage !== "local" && (
             <>
-              <dt>Sincronizado</dt>
+              <dt>Sincronização</dt>
               <dd class={stale ? "tone-warn" : ""}>{view.lastSync && now ? `Sincronizado ${sinceText(view.lastSync, now)}` : "Ainda não sincronizado"}</dd>
             </>
           )}

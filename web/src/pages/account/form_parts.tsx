@@ -21,9 +21,10 @@ export function Field(p: FieldProps) {
   const id = useId();
   const described = [p.hint ? id + "-hint" : "", p.error ? id + "-error" : ""].filter(Boolean).join(" ") || undefined;
   return (
-    <label class="field">
-      <span>{p.label}</span>
+    <div class="field">
+      <label for={id}>{p.label}</label>
       <input
+        id={id}
         type={p.type ?? "text"}
         value={p.value}
         autoComplete={p.autoComplete ?? "off"}
@@ -45,7 +46,7 @@ export function Field(p: FieldProps) {
           {p.error}
         </span>
       )}
-    </label>
+    </div>
   );
 }
 

@@ -8,6 +8,7 @@ import { useMoney } from "../../ui/money";
 import { togglePaidWithUndo, type PayableView } from "../../ui/payable";
 import { MonthValueDialog } from "../../bills/month_value_dialog";
 import { removeBillWithUndo } from "../../bills/remove_bill";
+import { AttachmentList } from "../../bills/attachment_list";
 import type { BillDetail } from "./bills_view";
 
 interface Props {
@@ -80,6 +81,7 @@ export function BillDetailSheet({ id, month, onClose, onEdit }: Props) {
               </ul>
             </section>
           )}
+          <AttachmentList owner={d.owner} />
           {d.payment && (
             <div class="bill-actions">
               {d.payment.note ? (

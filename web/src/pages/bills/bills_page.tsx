@@ -105,8 +105,9 @@ export default function BillsPage({ params }: PageProps) {
   const setKind = (kind: string) => navigate(kind === "fixed" ? "/contas" : "/contas?tipo=" + kind, { replace: true });
   const newBill = () => setEditing({ recurrence: "monthly", kind: view.kind, month: view.month });
   const clear = () => setFilters(NO_FILTERS);
-  const closeDetail = () => {
-    setDetail(null);
+  // Only the sheet that asks is closed: a late close of an older sheet leaves a newer one open.
+  const closeDetail = (id: string) => {
+    setDetail((shown) => (shown === id ? null : shown));
     if (params.conta) navigate(tipo ? "/contas?tipo=" + tipo : "/contas", { replace: true });
   };
   const filtered = view.filters.active.length > 0;
@@ -210,7 +211,7 @@ export default function BillsPage({ params }: PageProps) {
         <BillDetailSheet
           id={detail}
           month={view.month}
-          onClose={closeDetail}
+          onClose={() => closeDetail(detail)}
           onEdit={(id) => setEditing({ bill: id })}
         />
       )}

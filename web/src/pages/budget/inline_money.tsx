@@ -2,7 +2,7 @@
 // pressed. In privacy mode it first shows the masked value as a button that turns into the input. A
 // value within half a cent of the stored one saves nothing; where zero is not allowed, zero or less puts
 // the stored value back and says how to remove it.
-import { useContext, useEffect, useState } from "preact/hooks";
+import { useContext, useEffect, useRef, useState } from "preact/hooks";
 import { MoneyInput } from "../../ui/money_input";
 import { MASK, PrivacyContext } from "../../ui/money";
 import { toast } from "../../ui/toast";
@@ -21,6 +21,11 @@ export function InlineMoney({ label, value, zeroAllowed, onSave, id }: Props) {
   const [editing, setEditing] = useState(false);
   const [typed, setTyped] = useState(value);
   useEffect(() => setTyped(value), [value]);
+  const field = useRef<HTMLSpanElement>(null);
+  // The masked button turned into the input: the input takes the focus the button had.
+  useEffect(() => {
+    if (editing) field.current?.querySelector("input")?.focus();
+  }, [editing]);
   const commit = () => {
     const next = roundCents(typed);
     if (Math.abs(next - value) < 0.005) return;
@@ -38,7 +43,7 @@ export function InlineMoney({ label, value, zeroAllowed, onSave, id }: Props) {
       </button>
     );
   return (
-    <span class="inline-money">
+    <span class="inline-money" ref={field}>
       <MoneyInput id={id} ariaLabel={label} value={typed} onChange={setTyped} onBlur={commit} onEnter={commit} />
     </span>
   );

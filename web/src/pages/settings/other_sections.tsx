@@ -189,7 +189,7 @@ export function DataLinksSection({ view }: { view: SettingsView }) {
       <LinkRow href="/conta" title="Conta e armazenamento" sub={view.data.account || "Entrar ou criar conta"} />
       <LinkRow href="/dados" title="Backup e sincronização" sub={view.data.lastSync} />
       <LinkRow href="/conferencia" title="Conferência dos dados" sub="O banco e o app somam o mesmo?" />
-      <LinkRow href="/open-finance" title="Open Finance" sub="Nenhum banco conectado" />
+      <LinkRow href="/open-finance" title="Open Finance" sub={view.data.openFinance} />
       <LinkRow href="/cadastros" title="Cadastros de bancos" sub="Cartões e limites" />
     </ul>
   );

@@ -89,7 +89,7 @@ function Hub({ sections, current }: { sections: SectionInfo[]; current: string |
 // Set by an old "#pin" anchor for the page that the redirect shows next.
 let pinRequested = false;
 
-export default function SettingsPage({ section }: PageProps) {
+export default function SettingsPage({ section, params }: PageProps) {
   const { data: view } = useView<SettingsView>("view.settings");
   const wide = useWide();
   const [pinOpen, setPinOpen] = useState(() => {
@@ -98,18 +98,20 @@ export default function SettingsPage({ section }: PageProps) {
     return asked;
   });
 
-  // "#pin" and "#seguranca" open the PIN form too.
+  // An old anchor ("/config#pin" arrives as the parameter secao) leads to its section; "#pin" and
+  // "#seguranca" open the PIN form too.
+  const oldAnchor = !section ? params.secao : undefined;
   useEffect(() => {
-    if (!section?.startsWith("#")) return;
-    const name = section.slice(1);
+    if (!oldAnchor) return;
+    const name = oldAnchor;
     if (name === "pin" || name === "seguranca") {
       pinRequested = true;
       setPinOpen(true);
     }
     navigate(ANCHORS[name] ? "/config/" + ANCHORS[name] : "/config", { replace: true });
-  }, [section]);
+  }, [oldAnchor]);
 
-  const route = section && !section.startsWith("#") ? "/config/" + section : "/config";
+  const route = section ? "/config/" + section : "/config";
   if (!view) return <section class="page loading" data-route={route} aria-busy="true" />;
   const known = view.sections.find((s) => s.id === section);
   const chosen = known ?? (wide ? view.sections.find((s) => s.id === "aparencia")! : null);

@@ -44,7 +44,7 @@ export interface SettingsView {
     hideValues: boolean;
   };
   dalvi: { enabled: boolean };
-  data: { account: string; lastSync: string };
+  data: { account: string; lastSync: string; openFinance: string };
   device: { desktop: boolean; keepInTray: boolean; launchAtLogin: boolean; version: string };
 }
 

@@ -89,11 +89,16 @@ export default function TransactionsPage({ params }: PageProps) {
   // "?tipo=" chooses the chip; "?novo=gasto|entrada" opens the editor on a new one.
   useEffect(() => {
     if (params.tipo) filters.set({ chip: params.tipo });
+    // Older links ask for the import through this page.
+    if (params.importar) {
+      navigate("/importar", { replace: true });
+      return;
+    }
     if (params.novo) {
       openTransactionEditor({ type: params.novo === "entrada" ? "income" : "expense" });
       navigate("/lancamentos", { replace: true });
     }
-  }, [params.tipo, params.novo]);
+  }, [params.tipo, params.novo, params.importar]);
 
   const args: Record<string, unknown> = { search: f.search, chip: f.chip, category: f.category, institution: f.institution, method: f.method };
   if (month) args.month = month;
@@ -118,11 +123,10 @@ export default function TransactionsPage({ params }: PageProps) {
       <header class="tx-head">
         <div class="band-head">
           <h1 class="page-title">{view.title}</h1>
-          <MonthSwitcher month={nav.month} compact pill />
+          {!wide && <MonthSwitcher month={nav.month} compact pill />}
         </div>
         <div class="page-actions">
-          {/* The statement import hangs here. */}
-          <a class="btn small" href="#/lancamentos?importar=1">
+          <a class="btn small" href="#/importar">
             <FileUp size={16} aria-hidden="true" /> Importar extrato
           </a>
           <button type="button" class="btn small primary" onClick={() => openQuickEntry("gasto")}>

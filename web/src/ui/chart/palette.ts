@@ -2,7 +2,7 @@
 // from the root's custom properties when a chart is drawn (so a theme change redraws in the new colours).
 
 /** The series colours in order: the palette's primary and chart steps, then fixed accents that read on both modes. */
-const SERIES_VARS = ["--primary", "#7fa58a", "#b07a8f", "--c3", "--alert", "--c4", "--good", "--warn", "--c2", "--c5"];
+const SERIES_VARS = ["--primary", "#7fa58a", "#b07a8f", "#c9a24d", "--alert", "--c3", "--good", "#5f8aa0", "--c2", "--c5"];
 
 export interface ChartColours {
   series: string[];
