@@ -8,6 +8,7 @@
 #include "engine/capture/edit_log.h"
 #include "engine/core/errors.h"
 #include "engine/capture/payment_links.h"
+#include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
 #include "engine/reconcile/payment_matches.h"
 #include "engine/reconcile/reconcile_scope.h"
@@ -39,6 +40,10 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.transfers = pairTransfers(log);
   for (const Match& m : paymentMatches(document, today).sure) {
     linkPayment(log, m.txId, m.payable);
+    ++counts.linked;
+  }
+  for (const PaidLink& l : manualPaidLinks(document, today)) {
+    linkPayment(log, l.txId, l.payable, l.writeAmount);
     ++counts.linked;
   }
 
