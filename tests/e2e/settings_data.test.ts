@@ -354,6 +354,7 @@ describe("settings page", () => {
       await app.go("/conferencia");
       assert.deepEqual(await seriousViolations(page), []);
       await page.getByText("Lançamentos repetidos").waitFor();
+      await page.getByText("Toda conta marcada como paga tem o pagamento ligado ou não tem candidato.").waitFor();
     } finally {
       await app.close();
     }
