@@ -92,7 +92,8 @@ json::value saveProfile(Engine& e, const json::object& a) {
       next["objectives"] = std::move(ids);
     } else if (key == "photo") {
       std::string photo = value.is_string() ? std::string(value.get_string()) : "?";
-      if (!photo.empty() && (!photo.starts_with("data:image/jpeg;base64,") || photo.size() > kMaxPhotoChars))
+      // A JPEG's first bytes (FF D8 FF) read "/9j/" in base64.
+      if (!photo.empty() && (!photo.starts_with("data:image/jpeg;base64,/9j/") || photo.size() > kMaxPhotoChars))
         throw UserError("Não deu para abrir essa imagem. Escolha outra foto.", "photo");
       next["photo"] = photo;
     } else {
@@ -192,6 +193,19 @@ json::value setPreference(Engine& e, const json::object& a) {
     json::array sorted;
     for (int d : days) sorted.push_back(d);
     stored = std::move(sorted);
+  } else if (key == "newsTopics") {
+    if (!value.is_array()) throw UserError("Temas inválidos.", "value");
+    json::array topics;
+    for (const char* topic : views::kNewsTopics) {
+      bool chosen = false;
+      for (const json::value& t : value.get_array()) {
+        if (!t.is_string() || !views::isNewsTopic(t.get_string())) throw UserError("Tema desconhecido.", "value");
+        chosen = chosen || t.get_string() == topic;
+      }
+      if (chosen) topics.push_back(topic);
+    }
+    if (topics.empty()) throw UserError("Deixe pelo menos um tema marcado.", "value");
+    stored = std::move(topics);
   } else if (key == "alertKinds") {
     if (!value.is_object()) throw UserError("Avisos inválidos.", "value");
     json::object kinds;

@@ -333,6 +333,51 @@ describe("settings page", () => {
     }
   });
 
+  test("profile photo reduced to a 256-pixel JPEG; the last news topic cannot be unmarked", async () => {
+    const dir = tempDir();
+    loadExample(dir);
+    const app = await openApp(dir, { viewport: { width: 390, height: 844 } });
+    try {
+      const { page } = app;
+      await app.go("/config/perfil");
+      const png = await page.evaluate(() => {
+        const canvas = document.createElement("canvas");
+        canvas.width = 400;
+        canvas.height = 300;
+        const c = canvas.getContext("2d")!;
+        c.fillStyle = "#0F6E5C";
+        c.fillRect(0, 0, 400, 300);
+        return canvas.toDataURL("image/png").split(",")[1];
+      });
+      const picker = page.getByLabel("Adicionar foto");
+      await picker.setInputFiles({ name: "nota.txt", mimeType: "image/png", buffer: Buffer.from("não é imagem") });
+      await page.getByText("Não deu para abrir essa imagem. Escolha outra foto.").waitFor();
+      await picker.setInputFiles({ name: "eu.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
+      await page.getByText("Foto atualizada.").waitFor();
+      const photo = (await app.call<{ profile: { photo?: string } }>("getDocument")).profile.photo ?? "";
+      assert.match(photo, /^data:image\/jpeg;base64,\/9j\//);
+      const size = await page.evaluate(async (src) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        return [img.naturalWidth, img.naturalHeight];
+      }, photo);
+      assert.deepEqual(size, [256, 256], "the centred square, reduced");
+      await page.getByRole("img", { name: "Sua foto" }).waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+
+      await app.go("/config/avisos");
+      // Pressed one after another without waiting: each builds on the one before.
+      for (const topic of ["Economia", "Política", "Mercado", "Mundo e cripto"]) await page.getByRole("switch", { name: topic, exact: true }).press("Space");
+      await page.locator(".toast", { hasText: "Deixe pelo menos um tema marcado." }).waitFor({ state: "attached" });
+      await page.getByRole("switch", { name: "Mundo e cripto", checked: true }).waitFor();
+      assert.deepEqual((await app.call<{ settings: { newsTopics?: string[] } }>("getDocument")).settings.newsTopics, ["mundo"]);
+      assert.deepEqual(await seriousViolations(page), []);
+    } finally {
+      await app.close();
+    }
+  });
+
   test("the hub, the wide layout and an old anchor; every section without serious violations", async () => {
     const dir = tempDir();
     loadExample(dir);

@@ -126,5 +126,52 @@ TEST(SettingsView, HomeChoicesAndTabSlotReachTheirViews) {
   EXPECT_EQ(json::getText(look, "homeTop"), "tres");
 }
 
+// News topics: stored in their own order, unknown ones refused, and the last one cannot be unmarked.
+// The profile photo: only a JPEG data address (its bytes start as a JPEG does) of a reduced size.
+TEST(SettingsView, NewsTopicsAndPhotoAreChecked) {
+  TestEngine t(json::object{}, "2025-05-28T12:00");
+  auto topics = [&] { return json::getArray(json::getObject(t.call("view.settings"), "notices"), "newsTopics"); };
+  EXPECT_EQ(topics(), (json::array{"economia", "politica", "mercado", "mundo"})) << "all by default";
+  struct Case {
+    const char* value;
+    const char* error;  // nullptr: accepted
+    json::array stored;
+  };
+  const Case cases[] = {
+      {R"(["mundo","economia","mundo"])", nullptr, {"economia", "mundo"}},
+      {R"([])", "Deixe pelo menos um tema marcado.", {"economia", "mundo"}},
+      {R"(["economia","esportes"])", "Tema desconhecido.", {"economia", "mundo"}},
+      {R"(["mercado"])", nullptr, {"mercado"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string error = testing::errorOf([&] {
+      t.call("setPreference", json::object{{"key", "newsTopics"}, {"value", json::parse(c.value)}});
+    });
+    EXPECT_EQ(error, c.error ? c.error : "(sem erro)");
+    EXPECT_EQ(topics(), c.stored);
+  }
+
+  const std::string big = "data:image/jpeg;base64,/9j/" + std::string(400 * 1024, 'A');
+  struct Photo {
+    std::string photo;
+    bool accepted;
+  };
+  const Photo photos[] = {
+      {"data:image/jpeg;base64,/9j/4AAQSkZJRg==", true},
+      {"data:image/jpeg;base64,iVBORw0KGgo=", false},  // a PNG's bytes under a JPEG label
+      {"data:image/png;base64,/9j/4AAQSkZJRg==", false},
+      {big, false},
+      {"", true},  // removes the photo
+  };
+  for (const Photo& p : photos) {
+    SCOPED_TRACE(p.photo.substr(0, 40));
+    std::string error = testing::errorOf([&] {
+      t.call("saveProfile", json::object{{"patch", json::object{{"photo", p.photo}}}});
+    });
+    EXPECT_EQ(error, p.accepted ? "(sem erro)" : "Não deu para abrir essa imagem. Escolha outra foto.");
+  }
+}
+
 }  // namespace
 }  // namespace lorva

@@ -63,6 +63,9 @@ constexpr Choice kStates[] = {{"AC", "Acre"},
                               {"SE", "Sergipe"},
                               {"TO", "Tocantins"}};
 
+constexpr Choice kNewsTopicLabels[] = {
+    {"economia", "Economia"}, {"politica", "Política"}, {"mercado", "Mercado"}, {"mundo", "Mundo e cripto"}};
+
 constexpr const char* kModes[][2] = {{"system", "Sistema"}, {"light", "Claro"}, {"dark", "Escuro"}};
 constexpr const char* kPaletteNames[][2] = {
     {"marinho", "Marinho"}, {"petroleo", "Petróleo"}, {"grafite", "Grafite"}, {"roxo", "Roxo"}, {"cafe", "Café"}};
@@ -110,6 +113,20 @@ std::string connectedBanks(const json::value& doc) {
   return out + (names.size() == 1 ? " conectado" : " conectados") + " pela Pluggy";
 }
 
+// The followed news topics: the known ones of `newsTopics`, or all when none is.
+json::array followedTopics(const json::object& settings) {
+  json::array out;
+  for (const char* topic : kNewsTopics)
+    for (const json::value& t : json::getArray(settings, "newsTopics"))
+      if (t.is_string() && t.get_string() == topic) {
+        out.push_back(topic);
+        break;
+      }
+  if (out.empty())
+    for (const char* topic : kNewsTopics) out.push_back(topic);
+  return out;
+}
+
 // The phone tab bar's own slot: the first of `mobileNav` when it is one of the choices, else "/lancamentos".
 std::string tabRoute(const json::object& settings) {
   const json::array& chosen = json::getArray(settings, "mobileNav");
@@ -119,6 +136,10 @@ std::string tabRoute(const json::object& settings) {
 }
 
 }  // namespace
+
+bool isNewsTopic(std::string_view topic) {
+  return std::any_of(std::begin(kNewsTopics), std::end(kNewsTopics), [&](const char* t) { return topic == t; });
+}
 
 bool isTabChoice(std::string_view route) {
   for (const json::value& t : tabSlotChoices())
@@ -243,7 +264,8 @@ json::value settingsView(Engine& e) {
                                {"states", choices(kStates)},
                                {"homeTop", homeTopChoices()},
                                {"homeTopValue", homeTopValueChoices()},
-                               {"tabs", tabSlotChoices()}}},
+                               {"tabs", tabSlotChoices()},
+                               {"newsTopics", choices(kNewsTopicLabels)}}},
       {"look", json::object{{"theme", theme},
                             {"palette", palette},
                             {"font", font},
@@ -258,7 +280,8 @@ json::value settingsView(Engine& e) {
                                {"allowanceAlert", allowanceAlert},
                                {"alertDays", std::move(alertDays)},
                                {"alertHour", hour},
-                               {"hideValues", json::isTrue(json::getObject(settings, "server"), "hideValues")}}},
+                               {"hideValues", json::isTrue(json::getObject(settings, "server"), "hideValues")},
+                               {"newsTopics", followedTopics(settings)}}},
       {"dalvi", json::object{{"enabled", dalviOn}}},
       {"data", json::object{{"account", json::getString(json::getObject(settings, "account"), "email")},
                             {"lastSync", "Último envio: " + lastText},

@@ -1,6 +1,6 @@
 // The sections of the settings page besides the profile: look, security, notices, assistant, data links
 // and this device. Each control writes its one preference at once ("As mudanças são salvas na hora.").
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { ChevronRight } from "lucide-preact";
 import { call } from "../../bridge/bridge";
 import { Switch } from "../../ui/controls";
@@ -90,6 +90,23 @@ const DAYS: [number, string, string][] = [
 
 export function NoticesSection({ view }: { view: SettingsView }) {
   const n = view.notices;
+  // The topics as last written, changed one toggle at a time: quick toggles build on each other, not on
+  // a view still being refreshed.
+  const topics = useRef(n.newsTopics);
+  useEffect(() => void (topics.current = n.newsTopics), [n.newsTopics]);
+  const queue = useRef(Promise.resolve());
+  const topicRows = useRef<HTMLDivElement>(null);
+  const toggleTopic = (id: string, on: boolean) =>
+    (queue.current = queue.current.then(async () => {
+      const next = on ? [...topics.current, id] : topics.current.filter((x) => x !== id);
+      const accepted = await call("setPreference", { key: "newsTopics", value: next }).then(
+        () => true,
+        (e: unknown) => (toast(e instanceof Error ? e.message : String(e), "error"), false),
+      );
+      if (accepted) topics.current = next;
+      // A refused toggle: the view did not change, so the switches are put back by hand.
+      else topicRows.current?.querySelectorAll("input").forEach((el, i) => (el.checked = topics.current.includes(view.choices.newsTopics[i].id)));
+    }));
   const desktop = view.device.desktop;
   const turnOn = async (on: boolean) => {
     if (on && !desktop && "Notification" in window && Notification.permission !== "granted") {
@@ -144,6 +161,13 @@ export function NoticesSection({ view }: { view: SettingsView }) {
         </span>
       </label>
       <Switch checked={n.hideValues} onChange={(v) => void setPreference("hideValues", v)} label="Esconder valores no texto da notificação" />
+      <h2 class="sub-title">Assuntos das notícias</h2>
+      <p class="muted small">Temas que aparecem na tela de notícias e nos avisos. Deixe pelo menos um marcado.</p>
+      <div ref={topicRows}>
+        {view.choices.newsTopics.map((t) => (
+          <Switch key={t.id} checked={n.newsTopics.includes(t.id)} onChange={(on) => void toggleTopic(t.id, on)} label={t.label} />
+        ))}
+      </div>
     </div>
   );
 }

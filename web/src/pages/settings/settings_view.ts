@@ -40,6 +40,7 @@ export interface SettingsView {
     homeTop: (Choice & { text: string })[];
     homeTopValue: (Choice & { text: string })[];
     tabs: { route: string; label: string }[];
+    newsTopics: Choice[];
   };
   look: { theme: string; palette: string; font: string; customColor: string; animations: boolean; homeTop: string; homeTopValue: string; tab: string };
   security: { pinSet: boolean; privacy: boolean };
@@ -50,6 +51,7 @@ export interface SettingsView {
     alertDays: number[];
     alertHour: number;
     hideValues: boolean;
+    newsTopics: string[];
   };
   dalvi: { enabled: boolean };
   data: { account: string; lastSync: string; openFinance: string };
