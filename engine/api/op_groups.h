@@ -45,6 +45,7 @@ void registerLockOps(Registry& r);        // checkPin and its throttling, finish
 void registerDataPageOps(Registry& r);      // exportBackup, importBackup, example data, erase, dataChecks
 void registerGithubCardOps(Registry& r);    // saveGithubForm, githubSendNow, githubDownloadNow …
 void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPreference, savePin, removePin
+void registerRedoSetupOps(Registry& r);     // checkRedoPin, redoSetup
 
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);

@@ -6,9 +6,11 @@
 #include <set>
 
 #include "engine/api/args.h"
+#include "engine/api/current_pin.h"
 #include "engine/api/op_groups.h"
-#include "engine/api/pin_failures.h"
+#include "engine/api/views/home_choices.h"
 #include "engine/api/views/view_settings.h"
+#include "engine/core/colour.h"
 #include "engine/core/dates.h"
 #include "engine/core/document.h"
 #include "engine/core/errors.h"
@@ -90,7 +92,8 @@ json::value saveProfile(Engine& e, const json::object& a) {
       next["objectives"] = std::move(ids);
     } else if (key == "photo") {
       std::string photo = value.is_string() ? std::string(value.get_string()) : "?";
-      if (!photo.empty() && (!photo.starts_with("data:image/jpeg;base64,") || photo.size() > kMaxPhotoChars))
+      // A JPEG's first bytes (FF D8 FF) read "/9j/" in base64.
+      if (!photo.empty() && (!photo.starts_with("data:image/jpeg;base64,/9j/") || photo.size() > kMaxPhotoChars))
         throw UserError("Não deu para abrir essa imagem. Escolha outra foto.", "photo");
       next["photo"] = photo;
     } else {
@@ -120,9 +123,41 @@ json::value saveProfile(Engine& e, const json::object& a) {
   return answer;
 }
 
+// A person's own colour: "#" and six hexadecimal digits, readable under white text. A colour too light is
+// not applied; the answer tells its ratio and the darker shade to use instead. An empty one goes back to
+// the palette.
+json::value setCustomColor(Engine& e, const json::value& value) {
+  std::string text = value.is_null() ? "" : textOf(value, "value", 40);
+  std::optional<std::string> code;
+  if (!text.empty() && !(code = colourCode(text)))
+    throw UserError("Código incompleto. Use # e 6 letras ou números, como #0F6E5C.", "value");
+  if (code) {
+    ColourCheck check = checkColour(*code);
+    if (!check.readable)
+      return json::object{
+          {"ok", false},
+          {"ratio", ratioText(check.ratio)},
+          {"minimum", ratioText(kMinContrast)},
+          {"suggestion", check.suggestion},
+          {"message", "Essa cor é clara demais para o topo. O texto branco fica com contraste de " +
+                          ratioText(check.ratio) + ", e o mínimo para ler bem é " + ratioText(kMinContrast) + "."}};
+  }
+  e.store().change({"settings"}, false, [&](json::object& doc) {
+    json::value& s = doc["settings"];
+    if (!s.is_object()) s = json::object{};
+    json::object& settings = s.get_object();
+    if (!code) return json::removeMember(settings, "customColor");
+    if (json::getText(settings, "customColor") == *code) return false;
+    settings["customColor"] = *code;
+    return true;
+  });
+  return json::object{{"ok", true}, {"rev", e.store().revision()}};
+}
+
 // One preference: its value checked, then written (without a stamp when it belongs to this device).
 json::value setPreference(Engine& e, const json::object& a) {
   std::string key = argText(a, "key");
+  if (key == "customColor") return setCustomColor(e, argValue(a, "value"));
   const json::value& value = argValue(a, "value");
   auto oneOf = [&](std::initializer_list<const char*> allowed) {
     if (!value.is_string() ||
@@ -138,7 +173,15 @@ json::value setPreference(Engine& e, const json::object& a) {
   else if (key == "animations" || key == "privacy" || key == "keepInTray" || key == "launchAtLogin" ||
            key == "notifications" || key == "allowanceAlert")
     stored = boolOf(value, "value");
-  else if (key == "alertHour") stored = wholeIn(value, "value", 6, 21, "Escolha um horário entre 6h e 21h.");
+  else if (key == "homeTop" || key == "homeTopValue") {
+    if (!value.is_string() || !views::isHomeChoice(key, value.get_string()))
+      throw UserError("Escolha uma das opções.", "value");
+    stored = value;
+  } else if (key == "mobileNav") {
+    if (!value.is_string() || !views::isTabChoice(value.get_string()))
+      throw UserError("Escolha uma das opções.", "value");
+    stored = json::array{value};
+  } else if (key == "alertHour") stored = wholeIn(value, "value", 6, 21, "Escolha um horário entre 6h e 21h.");
   else if (key == "alertDays") {
     if (!value.is_array()) throw UserError("Dias inválidos.", "value");
     std::set<int, std::greater<int>> days;
@@ -150,6 +193,19 @@ json::value setPreference(Engine& e, const json::object& a) {
     json::array sorted;
     for (int d : days) sorted.push_back(d);
     stored = std::move(sorted);
+  } else if (key == "newsTopics") {
+    if (!value.is_array()) throw UserError("Temas inválidos.", "value");
+    json::array topics;
+    for (const char* topic : views::kNewsTopics) {
+      bool chosen = false;
+      for (const json::value& t : value.get_array()) {
+        if (!t.is_string() || !views::isNewsTopic(t.get_string())) throw UserError("Tema desconhecido.", "value");
+        chosen = chosen || t.get_string() == topic;
+      }
+      if (chosen) topics.push_back(topic);
+    }
+    if (topics.empty()) throw UserError("Deixe pelo menos um tema marcado.", "value");
+    stored = std::move(topics);
   } else if (key == "alertKinds") {
     if (!value.is_object()) throw UserError("Avisos inválidos.", "value");
     json::object kinds;
@@ -185,35 +241,12 @@ bool allDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The current PIN, when one is set: nothing when it is right (failures forgotten), else the refusal
-// {ok: false, error, field}. A wrong PIN is counted, so this answers instead of throwing.
-std::optional<json::value> verifyCurrent(Engine& e, const json::object& a) {
-  const json::object& settings = json::getObject(e.store().data(), "settings");
-  if (!json::hasText(settings, "pinHash")) return std::nullopt;
-  auto refuse = [](std::string error) {
-    return json::value(json::object{{"ok", false}, {"error", std::move(error)}, {"field", "current"}});
-  };
-  if (int wait = pinWaitSeconds(e); wait > 0)
-    return refuse("Muitas tentativas. Aguarde " + std::to_string(wait) + "s.");
-  std::string current = optText(a, "current").value_or("");
-  if (current.empty()) return refuse("Digite o PIN atual.");
-  if (current.size() > 8 || !allDigits(current) ||
-      sync::hashPin(current, std::string(json::getText(settings, "pinSalt"))).hash !=
-          json::getText(settings, "pinHash")) {
-    int wait = recordPinFailure(e);
-    return refuse(wait > 0 ? "PIN atual incorreto. Muitas tentativas: aguarde " + std::to_string(wait) + "s."
-                           : std::string("PIN atual incorreto."));
-  }
-  clearPinFailures(e);
-  return std::nullopt;
-}
-
 json::value savePin(Engine& e, const json::object& a) {
   std::string pin = optText(a, "pin").value_or(""), confirm = optText(a, "confirm").value_or("");
   if (pin.size() < 4 || pin.size() > 8 || !allDigits(pin)) throw UserError("Use de 4 a 8 dígitos.", "pin");
   if (pin != confirm) throw UserError("Os PINs não conferem.", "confirm");
   bool had = json::hasText(json::getObject(e.store().data(), "settings"), "pinHash");
-  if (auto refused = verifyCurrent(e, a)) return *refused;
+  if (auto refused = verifyCurrentPin(e, a, "PIN atual incorreto")) return *refused;
   sync::PinHash hashed = sync::hashPin(pin);
   e.store().setSettings(
       json::object{{"pinHash", hashed.hash}, {"pinSalt", hashed.salt}, {"pinLength", static_cast<int>(pin.size())}},
@@ -225,7 +258,7 @@ json::value savePin(Engine& e, const json::object& a) {
 json::value removePin(Engine& e, const json::object& a) {
   if (!json::hasText(json::getObject(e.store().data(), "settings"), "pinHash"))
     return json::object{{"ok", true}, {"message", "PIN removido."}};
-  if (auto refused = verifyCurrent(e, a)) return *refused;
+  if (auto refused = verifyCurrentPin(e, a, "PIN atual incorreto")) return *refused;
   e.store().change({"settings"}, true, [](json::object& doc) {
     json::object& settings = doc["settings"].as_object();
     for (const char* key : {"pinHash", "pinSalt", "pinLength", "biometric"}) json::removeMember(settings, key);

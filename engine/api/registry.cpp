@@ -63,6 +63,7 @@ const Registry& operations() {
     registerDataPageOps(r);
     registerGithubCardOps(r);
     registerSettingsPageOps(r);
+    registerRedoSetupOps(r);
     registerReconcileOps(r);
     return r;
   }();

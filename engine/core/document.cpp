@@ -110,9 +110,9 @@ bool isRecordCollection(std::string_view name) {
 std::string_view identityField(std::string_view collection) { return collection == "customServices" ? "key" : "id"; }
 
 const std::vector<std::string>& deviceLocalSettings() {
-  static const std::vector<std::string> names = {"theme",      "animations",    "privacy",       "mobileNav",
-                                                 "pinHash",    "pinSalt",       "pinLength",     "biometric",
-                                                 "keepInTray", "launchAtLogin", "notifications", "account"};
+  static const std::vector<std::string> names = {
+      "theme",     "animations", "privacy",       "mobileNav",     "pinHash", "pinSalt", "pinLength",
+      "biometric", "keepInTray", "launchAtLogin", "notifications", "account", "homeTop", "homeTopValue"};
   return names;
 }
 

@@ -7,7 +7,10 @@
 
 #include "engine/capture/edit_log.h"
 #include "engine/core/errors.h"
+#include "engine/capture/payment_links.h"
+#include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
+#include "engine/reconcile/payment_matches.h"
 #include "engine/reconcile/reconcile_scope.h"
 #include "engine/reconcile/reserve_flags.h"
 #include "engine/reconcile/reversal_pairs.h"
@@ -33,7 +36,16 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.reversals = reversals.pairs;
   dropNeutralLinks(log, document);
   counts.reserves = flagReserves(log, scope);
+  // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
   counts.transfers = pairTransfers(log);
+  for (const Match& m : paymentMatches(document, today).sure) {
+    linkPayment(log, m.txId, m.payable);
+    ++counts.linked;
+  }
+  for (const PaidLink& l : manualPaidLinks(document, today)) {
+    linkPayment(log, l.txId, l.payable, l.writeAmount);
+    ++counts.linked;
+  }
 
   // A record edited back to what it was is no change: the pass must write nothing when nothing moved.
   std::set<std::string> members;

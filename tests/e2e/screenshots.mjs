@@ -48,6 +48,7 @@ const PAGES = [
   ["data-check", "/conferencia"],
   ["settings", "/config"],
   ["settings-profile", "/config/perfil"],
+  ["settings-look", "/config/aparencia"],
   ["settings-security", "/config/seguranca"],
   ["settings-notices", "/config/avisos"],
   // The import's review of a statement file (one of the engine's fixtures).

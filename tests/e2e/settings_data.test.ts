@@ -37,7 +37,7 @@ const LEGAL = { legalAccepted: { version: "termos 1.0 · privacidade 1.0", at: "
 interface Doc {
   bills: { id: string }[];
   transactions: { id: string }[];
-  institutions: { name: string }[];
+  institutions: { name: string; brand?: string }[];
   profile: { name?: string };
   settings: { pinHash?: string; pinLength?: number; github?: { auto?: boolean } };
 }
@@ -225,6 +225,159 @@ describe("settings page", () => {
     }
   });
 
+  test("the initial setup redone by keyboard over the data: current PIN first, banks added, Escape changes nothing", async () => {
+    const dir = tempDir();
+    loadExample(dir);
+    lorvaCall(dir, "savePin", { pin: "1234", confirm: "1234" });
+    const before = lorvaCall(dir, "getDocument") as Doc;
+    const app = await openApp(dir, { viewport: { width: 390, height: 844 } });
+    try {
+      const { page } = app;
+      await app.call("checkPin", { pin: "1234" }); // opens at the lock screen
+      await app.go("/config");
+      await page.getByRole("button", { name: /Refazer a configuração inicial/ }).press("Enter");
+      await page.getByText("Seus dados continuam; só nome, aparência, bancos e PIN podem mudar.", { exact: false }).waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+      await page.getByLabel("PIN atual").focus();
+      await page.keyboard.type("9999");
+      await page.keyboard.press("Enter");
+      await page.getByRole("alert").filter({ hasText: "PIN incorreto." }).waitFor();
+      await page.getByLabel("PIN atual").fill("1234");
+      await page.getByRole("button", { name: "Refazer agora" }).press("Enter");
+      const dialog = page.getByRole("dialog", { name: "Refazer a configuração inicial" });
+      await dialog.waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+      // Escape leaves without a change, even after the look was tried.
+      await dialog.getByRole("button", { name: "Continuar" }).press("Enter");
+      await dialog.getByRole("radio", { name: "Escuro" }).press("Enter");
+      await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      await page.waitForFunction(() => !document.documentElement.classList.contains("dark"));
+
+      await page.getByRole("button", { name: /Refazer a configuração inicial/ }).press("Enter");
+      await page.getByLabel("PIN atual").fill("1234");
+      await page.getByRole("button", { name: "Refazer agora" }).press("Enter");
+      await dialog.getByLabel("Como quer ser chamado?").fill("Bia");
+      await dialog.getByRole("button", { name: "Continuar" }).press("Enter");
+      await dialog.getByRole("button", { name: "Continuar" }).press("Enter");
+      await dialog.getByRole("button", { name: "Pular por agora" }).press("Enter");
+      await dialog.getByRole("button", { name: /Itaú/ }).first().press("Enter");
+      await dialog.getByRole("button", { name: "Continuar" }).press("Enter");
+      await dialog.getByRole("button", { name: /Continuar/ }).press("Enter");
+      await dialog.getByRole("button", { name: "Concluir" }).press("Enter");
+      await page.getByText("Configuração inicial refeita. Seus dados continuam.").waitFor();
+      await dialog.waitFor({ state: "detached" });
+      const after = await app.call<Doc>("getDocument");
+      assert.equal(after.profile.name, "Bia");
+      assert.equal(after.transactions.length, before.transactions.length);
+      assert.equal(after.bills.length, before.bills.length);
+      assert.deepEqual(after.institutions.slice(0, before.institutions.length), before.institutions, "no bank removed");
+      assert.ok(after.institutions.some((i) => i.name === "Itaú"));
+      assert.equal(after.settings.pinHash, before.settings.pinHash, "the skipped PIN step keeps the PIN");
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("own colour refused when too light, its darker shade taken; home band and tab slot chosen", async () => {
+    const dir = tempDir();
+    loadExample(dir);
+    const app = await openApp(dir, { viewport: { width: 1440, height: 900 } });
+    try {
+      const { page } = app;
+      await app.go("/config/aparencia");
+      await page.getByRole("radio", { name: "Marinho" }).press("End");
+      await page.getByRole("radio", { name: "Sua cor" }).and(page.locator("[aria-checked=true]")).waitFor();
+      await page.getByLabel("Código da cor").fill("#0F6E5");
+      await page.getByLabel("Código da cor").press("Enter");
+      await page.getByRole("alert").filter({ hasText: "Código incompleto. Use # e 6 letras ou números, como #0F6E5C." }).waitFor();
+      await page.getByLabel("Código da cor").fill("#E0C98F");
+      await page.getByLabel("Código da cor").press("Enter");
+      await page.getByText("Essa cor é clara demais para o topo. O texto branco fica com contraste de 1,6 : 1, e o mínimo para ler bem é 4,5 : 1.").waitFor();
+      assert.equal((await app.call<{ settings: { customColor?: string } }>("getDocument")).settings.customColor, undefined, "the refused colour is not applied");
+      assert.deepEqual(await seriousViolations(page), []);
+      await page.getByRole("button", { name: "Usar #8E7127" }).press("Enter");
+      await page.getByText("Tons que o app gerou").waitFor();
+      assert.equal((await app.call<{ settings: { customColor?: string } }>("getDocument")).settings.customColor, "#8E7127");
+      await page.getByRole("heading", { name: "Cor · Sua cor" }).waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+
+      await page.getByRole("radio", { name: /^Clássico/ }).press("End");
+      await page.waitForFunction(async () => {
+        const r = await fetch("api/call/view.home", { method: "POST", body: "{}" });
+        return (await r.json()).band.style === "tres";
+      });
+      await page.getByRole("radio", { name: /^Falta pagar Quanto/ }).press("ArrowRight");
+      await app.go("/");
+      await page.locator("section.page.home").waitFor();
+      assert.equal((await app.call<{ band: { figure: string } }>("view.home")).band.figure, "sobra");
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("the phone tab bar's middle slot chosen in the settings", async () => {
+    const dir = tempDir();
+    loadExample(dir);
+    const app = await openApp(dir, { viewport: { width: 390, height: 844 } });
+    try {
+      const { page } = app;
+      await app.go("/config/aparencia");
+      await page.getByLabel("Aba do meio na barra do celular").selectOption("/metas");
+      await page.getByText("A barra fica: Início, Mês, Metas, Calendário e Mais.").waitFor();
+      await page.locator("nav.tabbar a[href='#/metas']").waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("profile photo reduced to a 256-pixel JPEG; the last news topic cannot be unmarked", async () => {
+    const dir = tempDir();
+    loadExample(dir);
+    const app = await openApp(dir, { viewport: { width: 390, height: 844 } });
+    try {
+      const { page } = app;
+      await app.go("/config/perfil");
+      const png = await page.evaluate(() => {
+        const canvas = document.createElement("canvas");
+        canvas.width = 400;
+        canvas.height = 300;
+        const c = canvas.getContext("2d")!;
+        c.fillStyle = "#0F6E5C";
+        c.fillRect(0, 0, 400, 300);
+        return canvas.toDataURL("image/png").split(",")[1];
+      });
+      const picker = page.getByLabel("Adicionar foto");
+      await picker.setInputFiles({ name: "nota.txt", mimeType: "image/png", buffer: Buffer.from("não é imagem") });
+      await page.getByText("Não deu para abrir essa imagem. Escolha outra foto.").waitFor();
+      await picker.setInputFiles({ name: "eu.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
+      await page.getByText("Foto atualizada.").waitFor();
+      const photo = (await app.call<{ profile: { photo?: string } }>("getDocument")).profile.photo ?? "";
+      assert.match(photo, /^data:image\/jpeg;base64,\/9j\//);
+      const size = await page.evaluate(async (src) => {
+        const img = new Image();
+        img.src = src;
+        await img.decode();
+        return [img.naturalWidth, img.naturalHeight];
+      }, photo);
+      assert.deepEqual(size, [256, 256], "the centred square, reduced");
+      await page.getByRole("img", { name: "Sua foto" }).waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+
+      await app.go("/config/avisos");
+      // Pressed one after another without waiting: each builds on the one before.
+      for (const topic of ["Economia", "Política", "Mercado", "Mundo e cripto"]) await page.getByRole("switch", { name: topic, exact: true }).press("Space");
+      await page.locator(".toast", { hasText: "Deixe pelo menos um tema marcado." }).waitFor({ state: "attached" });
+      await page.getByRole("switch", { name: "Mundo e cripto", checked: true }).waitFor();
+      assert.deepEqual((await app.call<{ settings: { newsTopics?: string[] } }>("getDocument")).settings.newsTopics, ["mundo"]);
+      assert.deepEqual(await seriousViolations(page), []);
+    } finally {
+      await app.close();
+    }
+  });
+
   test("the hub, the wide layout and an old anchor; every section without serious violations", async () => {
     const dir = tempDir();
     loadExample(dir);
@@ -246,6 +399,7 @@ describe("settings page", () => {
       await app.go("/conferencia");
       assert.deepEqual(await seriousViolations(page), []);
       await page.getByText("Lançamentos repetidos").waitFor();
+      await page.getByText("Toda conta marcada como paga tem o pagamento ligado ou não tem candidato.").waitFor();
     } finally {
       await app.close();
     }

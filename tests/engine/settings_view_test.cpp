@@ -81,5 +81,97 @@ TEST(SettingsView, ProfileChecksAndSummaries) {
   EXPECT_EQ(summaries["dados"], "Backup: não feito · Open Finance · Cartões");
 }
 
+// The home's band and the phone tab slot: refused values change nothing; accepted ones reach the home's
+// and the frame's view models and are this device's own (no stamp, so no upload).
+TEST(SettingsView, HomeChoicesAndTabSlotReachTheirViews) {
+  TestEngine t(json::object{}, "2025-05-28T12:00");
+  auto doc = [&] { return t.engine->onStore([&] { return t.engine->store().data(); }); };
+  json::value home = t.call("view.home", json::object{{"month", "2025-05"}});
+  EXPECT_EQ(json::getObject(home, "band"), (json::object{{"style", "classico"}, {"figure", "falta"}}));
+  struct Case {
+    const char* key;
+    json::value value;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"homeTop", "tres", nullptr},
+      {"homeTop", "quatro", "Escolha uma das opções."},
+      {"homeTopValue", "saldo", nullptr},
+      {"homeTopValue", true, "Escolha uma das opções."},
+      {"mobileNav", "/metas", nullptr},
+      {"mobileNav", "/mes", "Escolha uma das opções."},  // already a fixed tab
+      {"mobileNav", "/config/../dados", "Escolha uma das opções."},
+  };
+  std::string stamp(json::getText(doc(), "updatedAt"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + json::stringify(c.value));
+    json::value before = doc();
+    std::string error = testing::errorOf([&] {
+      t.call("setPreference", json::object{{"key", c.key}, {"value", c.value}});
+    });
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(doc(), before);
+    } else {
+      EXPECT_EQ(error, "(sem erro)");
+    }
+  }
+  EXPECT_EQ(json::getText(doc(), "updatedAt"), stamp) << "device-local choices are not stamped";
+  home = t.call("view.home", json::object{{"month", "2025-05"}});
+  EXPECT_EQ(json::getObject(home, "band"), (json::object{{"style", "tres"}, {"figure", "saldo"}}));
+  json::value nav = t.call("view.nav");
+  EXPECT_EQ(json::getText(json::getObject(nav, "tabSlot"), "route"), "/metas");
+  json::value look = json::getObject(t.call("view.settings"), "look");
+  EXPECT_EQ(json::getText(look, "tab"), "/metas");
+  EXPECT_EQ(json::getText(look, "homeTop"), "tres");
+}
+
+// News topics: stored in their own order, unknown ones refused, and the last one cannot be unmarked.
+// The profile photo: only a JPEG data address (its bytes start as a JPEG does) of a reduced size.
+TEST(SettingsView, NewsTopicsAndPhotoAreChecked) {
+  TestEngine t(json::object{}, "2025-05-28T12:00");
+  auto topics = [&] { return json::getArray(json::getObject(t.call("view.settings"), "notices"), "newsTopics"); };
+  EXPECT_EQ(topics(), (json::array{"economia", "politica", "mercado", "mundo"})) << "all by default";
+  struct Case {
+    const char* value;
+    const char* error;  // nullptr: accepted
+    json::array stored;
+  };
+  const Case cases[] = {
+      {R"(["mundo","economia","mundo"])", nullptr, {"economia", "mundo"}},
+      {R"([])", "Deixe pelo menos um tema marcado.", {"economia", "mundo"}},
+      {R"(["economia","esportes"])", "Tema desconhecido.", {"economia", "mundo"}},
+      {R"(["mercado"])", nullptr, {"mercado"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string error = testing::errorOf([&] {
+      t.call("setPreference", json::object{{"key", "newsTopics"}, {"value", json::parse(c.value)}});
+    });
+    EXPECT_EQ(error, c.error ? c.error : "(sem erro)");
+    EXPECT_EQ(topics(), c.stored);
+  }
+
+  const std::string big = "data:image/jpeg;base64,/9j/" + std::string(400 * 1024, 'A');
+  struct Photo {
+    std::string photo;
+    bool accepted;
+  };
+  const Photo photos[] = {
+      {"data:image/jpeg;base64,/9j/4AAQSkZJRg==", true},
+      {"data:image/jpeg;base64,iVBORw0KGgo=", false},  // a PNG's bytes under a JPEG label
+      {"data:image/png;base64,/9j/4AAQSkZJRg==", false},
+      {big, false},
+      {"", true},  // removes the photo
+  };
+  for (const Photo& p : photos) {
+    SCOPED_TRACE(p.photo.substr(0, 40));
+    std::string error = testing::errorOf([&] {
+      t.call("saveProfile", json::object{{"patch", json::object{{"photo", p.photo}}}});
+    });
+    EXPECT_EQ(error, p.accepted ? "(sem erro)" : "Não deu para abrir essa imagem. Escolha outra foto.");
+  }
+}
+
 }  // namespace
 }  // namespace lorva

@@ -1,5 +1,6 @@
 #include "engine/api/views/data_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -7,11 +8,15 @@
 
 #include "engine/api/views/texts.h"
 #include "engine/api/views/views.h"
+#include "engine/core/banks.h"
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
 #include "engine/core/text.h"
 #include "engine/plan/installments.h"
 #include "engine/plan/invoices.h"
+#include "engine/platform/clock.h"
+#include "engine/reconcile/manual_paid_links.h"
+#include "engine/runtime/engine.h"
 
 namespace lorva::views {
 namespace {
@@ -146,13 +151,69 @@ void repeats(MonthPlan& plan, json::array& out) {
   out.push_back(result("repeats", "warn", "Lançamentos repetidos", s.take(), "/lancamentos"));
 }
 
+// Bills marked paid by hand whose payment sits in the statement without being linked to them.
+void paidWithoutLink(MonthPlan& plan, json::array& out) {
+  std::vector<std::string> names;
+  for (const PaidLink& link : manualPaidLinks(plan.document(), plan.today()))
+    if (std::find(names.begin(), names.end(), link.payable.name) == names.end()) names.push_back(link.payable.name);
+  Segments s;
+  if (names.empty()) {
+    s.text("Toda conta marcada como paga tem o pagamento ligado ou não tem candidato.");
+    out.push_back(result("paidLinks", "ok", "Contas pagas", s.take(), "/mes?ver=contas"));
+    return;
+  }
+  std::string listed;
+  for (size_t i = 0; i < names.size() && i < 3; ++i) listed += (i == 0 ? "" : ", ") + names[i];
+  if (names.size() > 3) listed += " e mais " + std::to_string(names.size() - 3);
+  s.text(listed + ": marcadas como pagas, mas o lançamento do pagamento não está ligado a elas.");
+  out.push_back(result("paidLinks", "warn", "Contas pagas sem o pagamento ligado", s.take(), "/mes?ver=contas"));
+}
+
 }  // namespace
+
+std::optional<std::string> staleConnectionsText(const json::value& document, std::int64_t nowMs) {
+  std::vector<std::string> names;
+  std::int64_t oldestDays = 0;
+  const json::object& openFinance = json::getObject(json::getObject(document, "settings"), "openFinance");
+  for (const json::value& c : json::getArray(openFinance, "items")) {
+    auto at = parseLocalTime(json::getText(c, "bankUpdatedAt"));
+    if (!at) continue;
+    std::int64_t hours = std::max<std::int64_t>(0, nowMs - *at) / 3600000;
+    bool stale = nowMs - *at > 36LL * 3600000;
+    if (!stale) continue;
+    oldestDays = std::max(oldestDays, hours / 24);
+    std::string_view brand = json::getText(c, "brand");
+    std::string name = !brand.empty() && brand != "generic" && isCatalogueBank(brand)
+                           ? std::string(json::getText(bankOf(brand), "name"))
+                       : json::hasText(c, "name") ? std::string(json::getText(c, "name"))
+                                                  : std::string("Uma conexão");
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  if (names.empty()) return std::nullopt;
+  std::string age = oldestDays == 1 ? "1 dia" : std::to_string(oldestDays) + " dias";
+  if (names.size() == 1) return names[0] + " está sem atualizar no Meu Pluggy há " + age + ".";
+  std::string listed;
+  for (size_t i = 0; i < names.size(); ++i) listed += (i == 0 ? "" : i + 1 == names.size() ? " e " : ", ") + names[i];
+  return listed + " estão sem atualizar no Meu Pluggy há até " + age + ".";
+}
 
 json::array dataChecks(Engine& engine, MonthPlan& plan) {
   json::array out;
   cardInvoices(plan, out);
   installmentTotal(engine, plan, out);
   repeats(plan, out);
+  paidWithoutLink(plan, out);
+  const json::object& openFinance = json::getObject(json::getObject(plan.document(), "settings"), "openFinance");
+  if (!json::getArray(openFinance, "items").empty()) {
+    Segments s;
+    if (auto stale = staleConnectionsText(plan.document(), engine.clock().nowMs())) {
+      s.text(*stale);
+      out.push_back(result("openFinance", "warn", "Open Finance", s.take(), "/open-finance"));
+    } else {
+      s.text("Todos os bancos conectados atualizaram há pouco.");
+      out.push_back(result("openFinance", "ok", "Open Finance", s.take(), "/open-finance"));
+    }
+  }
   return out;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "engine/api/views/home_choices.h"
 #include "engine/api/views/payable_view.h"
 #include "engine/api/views/texts.h"
 #include "engine/api/views/views.h"
@@ -261,6 +262,7 @@ json::value homeView(Engine& engine, MonthPlan& plan, const std::string& month) 
 
   return json::object{
       {"month", month},
+      {"band", homeBand(json::getObject(doc, "settings"))},
       {"monthName", name},
       {"current", current},
       {"greeting", greeting(engine.clock())},

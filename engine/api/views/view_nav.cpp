@@ -67,6 +67,12 @@ json::value pick(const json::object& o, std::string_view key) {
 
 }  // namespace
 
+json::array tabSlotChoices() {
+  json::array out;
+  for (const SlotItem& item : kSlotItems) out.push_back(json::object{{"route", item.route}, {"label", item.label}});
+  return out;
+}
+
 json::value navView(Engine& engine, MonthPlan& plan) {
   const json::value& doc = plan.document();
   const json::object& settings = json::getObject(doc, "settings");

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/api/views/home_choices.h"
 #include "engine/api/views/sync_texts.h"
+#include "engine/api/views/views.h"
 #include "engine/core/dates.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
@@ -61,6 +63,9 @@ constexpr Choice kStates[] = {{"AC", "Acre"},
                               {"SE", "Sergipe"},
                               {"TO", "Tocantins"}};
 
+constexpr Choice kNewsTopicLabels[] = {
+    {"economia", "Economia"}, {"politica", "Política"}, {"mercado", "Mercado"}, {"mundo", "Mundo e cripto"}};
+
 constexpr const char* kModes[][2] = {{"system", "Sistema"}, {"light", "Claro"}, {"dark", "Escuro"}};
 constexpr const char* kPaletteNames[][2] = {
     {"marinho", "Marinho"}, {"petroleo", "Petróleo"}, {"grafite", "Grafite"}, {"roxo", "Roxo"}, {"cafe", "Café"}};
@@ -108,7 +113,39 @@ std::string connectedBanks(const json::value& doc) {
   return out + (names.size() == 1 ? " conectado" : " conectados") + " pela Pluggy";
 }
 
+// The followed news topics: the known ones of `newsTopics`, or all when none is.
+json::array followedTopics(const json::object& settings) {
+  json::array out;
+  for (const char* topic : kNewsTopics)
+    for (const json::value& t : json::getArray(settings, "newsTopics"))
+      if (t.is_string() && t.get_string() == topic) {
+        out.push_back(topic);
+        break;
+      }
+  if (out.empty())
+    for (const char* topic : kNewsTopics) out.push_back(topic);
+  return out;
+}
+
+// The phone tab bar's own slot: the first of `mobileNav` when it is one of the choices, else "/lancamentos".
+std::string tabRoute(const json::object& settings) {
+  const json::array& chosen = json::getArray(settings, "mobileNav");
+  if (!chosen.empty() && chosen[0].is_string() && isTabChoice(chosen[0].get_string()))
+    return std::string(chosen[0].get_string());
+  return "/lancamentos";
+}
+
 }  // namespace
+
+bool isNewsTopic(std::string_view topic) {
+  return std::any_of(std::begin(kNewsTopics), std::end(kNewsTopics), [&](const char* t) { return topic == t; });
+}
+
+bool isTabChoice(std::string_view route) {
+  for (const json::value& t : tabSlotChoices())
+    if (json::getText(t, "route") == route) return true;
+  return false;
+}
 
 std::optional<int> ageOn(std::string_view birthDate, std::string_view today) {
   if (!isDateText(birthDate) || !isDateText(today)) return std::nullopt;
@@ -164,6 +201,7 @@ json::value settingsView(Engine& e) {
   std::string palette = json::getString(settings, "palette", "marinho");
   std::string font = json::getString(settings, "font", "geist");
   bool custom = json::hasText(settings, "customColor");
+  json::object band = homeBand(settings);
   std::string lookSummary = nameIn(kModes, theme, "Sistema") + " · " +
                             (custom ? std::string("Sua cor") : nameIn(kPaletteNames, palette, "Marinho")) + " · " +
                             nameIn(kFontNames, font, "Geist");
@@ -223,19 +261,27 @@ json::value settingsView(Engine& e) {
       {"choices", json::object{{"incomeTypes", choices(kIncomeTypes)},
                                {"riskProfiles", choices(kRiskProfiles)},
                                {"objectives", choices(kObjectives)},
-                               {"states", choices(kStates)}}},
+                               {"states", choices(kStates)},
+                               {"homeTop", homeTopChoices()},
+                               {"homeTopValue", homeTopValueChoices()},
+                               {"tabs", tabSlotChoices()},
+                               {"newsTopics", choices(kNewsTopicLabels)}}},
       {"look", json::object{{"theme", theme},
                             {"palette", palette},
                             {"font", font},
                             {"customColor", json::getString(settings, "customColor")},
-                            {"animations", json::getBool(settings, "animations", true)}}},
+                            {"animations", json::getBool(settings, "animations", true)},
+                            {"homeTop", json::getString(band, "style")},
+                            {"homeTopValue", json::getString(band, "figure")},
+                            {"tab", tabRoute(settings)}}},
       {"security", json::object{{"pinSet", pinSet}, {"privacy", privacy}}},
       {"notices", json::object{{"notifications", notifications},
                                {"kinds", std::move(kindsOut)},
                                {"allowanceAlert", allowanceAlert},
                                {"alertDays", std::move(alertDays)},
                                {"alertHour", hour},
-                               {"hideValues", json::isTrue(json::getObject(settings, "server"), "hideValues")}}},
+                               {"hideValues", json::isTrue(json::getObject(settings, "server"), "hideValues")},
+                               {"newsTopics", followedTopics(settings)}}},
       {"dalvi", json::object{{"enabled", dalviOn}}},
       {"data", json::object{{"account", json::getString(json::getObject(settings, "account"), "email")},
                             {"lastSync", "Último envio: " + lastText},

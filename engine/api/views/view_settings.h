@@ -26,5 +26,10 @@ int reserveMonths(std::string_view incomeType, double dependents);
 // Whether the value is one of the choices of that list ("incomeTypes", "riskProfiles", "objectives",
 // "states").
 bool isChoice(std::string_view list, std::string_view value);
+// The news topics a person may follow, in their order; all are followed by default.
+inline constexpr const char* kNewsTopics[] = {"economia", "politica", "mercado", "mundo"};
+bool isNewsTopic(std::string_view topic);
+// Whether the route may sit in the phone tab bar's own slot.
+bool isTabChoice(std::string_view route);
 
 }  // namespace lorva::views

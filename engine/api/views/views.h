@@ -20,6 +20,8 @@ namespace lorva::views {
 // profile, the phone tab slot, the settings the shell applies (theme, palette, font, motion, legal
 // acceptance, keep in tray) and whether onboarding is done.
 json::value navView(Engine& engine, MonthPlan& plan);
+// The routes a person may put in the phone tab bar's own slot: [{route, label}], "/lancamentos" first.
+json::array tabSlotChoices();
 // The "more" page's live subtitles.
 json::value moreView(Engine& engine, MonthPlan& plan);
 // The home dashboard for the month: figures, lists, the three headline figures, categories, goals.

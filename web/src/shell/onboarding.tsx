@@ -1,13 +1,26 @@
 // The onboarding wizard: name, look, PIN, banks, assistant, summary. Looks apply at once; the rest is
 // sent to the engine in one action when the person opens the app ("finishOnboarding": one stamp, and a
 // second press does nothing). Wide screens show a drawn panel beside the steps. "Já uso em outro
-// aparelho" opens the restore chooser in place of the steps.
+// aparelho" opens the restore chooser in place of the steps. Redone from the settings page, the same steps
+// start from the current choices and end in "redoSetup" (the data stays; restoring leads to the backup page).
 import { useEffect, useRef, useState } from "preact/hooks";
 import { CalendarDays, CreditCard, Landmark, Lock, MessageCircle, Palette, ShieldCheck, Sparkles, Wallet } from "lucide-preact";
 import { call } from "../bridge/bridge";
 import { toast } from "../ui/toast";
 import { Mark } from "../ui/mark";
 import { RestoreChooser } from "./restore_chooser";
+import { navigate } from "./router";
+
+/** The settings page's redo: where the wizard starts from, the PIN that allowed it, and its ending. */
+export interface RedoSetup {
+  name: string;
+  mode: string;
+  palette: string;
+  dalvi: boolean;
+  current: string;
+  onDone: (message: string) => void;
+  onRestore: () => void;
+}
 
 interface Bank {
   key: string;
@@ -61,11 +74,11 @@ function Panel({ step }: { step: number }) {
   );
 }
 
-export function Onboarding() {
+export function Onboarding({ redo }: { redo?: RedoSetup } = {}) {
   const [step, setStep] = useState(0);
-  const [name, setName] = useState("");
-  const [mode, setMode] = useState("system");
-  const [palette, setPalette] = useState("marinho");
+  const [name, setName] = useState(redo?.name ?? "");
+  const [mode, setMode] = useState(redo?.mode ?? "system");
+  const [palette, setPalette] = useState(redo?.palette ?? "marinho");
   const [pin, setPin] = useState("");
   const [first, setFirst] = useState<string | null>(null);
   const [pinStatus, setPinStatus] = useState<string | null>(null);
@@ -73,7 +86,7 @@ export function Onboarding() {
   const [other, setOther] = useState(false);
   const [search, setSearch] = useState("");
   const [catalogue, setCatalogue] = useState<Bank[]>([]);
-  const [dalvi, setDalvi] = useState(true);
+  const [dalvi, setDalvi] = useState(redo?.dalvi ?? true);
   const [busy, setBusy] = useState(false);
   const [restoring, setRestoring] = useState(false);
   const restoreButton = useRef<HTMLButtonElement>(null);
@@ -92,6 +105,13 @@ export function Onboarding() {
     if (busy) return;
     setBusy(true);
     try {
+      if (redo) {
+        const answer = await call<{ ok: boolean; error?: string; message?: string }>("redoSetup", { current: redo.current, name: name.trim(), banks, otherBank: other, dalvi, pin: pinDone ? pin : null });
+        setBusy(false);
+        if (!answer.ok) toast(answer.error ?? "Não deu para refazer a configuração.", "error");
+        else redo.onDone(answer.message ?? "");
+        return;
+      }
       await call("finishOnboarding", skip ? { name: name.trim() } : { name: name.trim(), banks, otherBank: other, dalvi, pin: pinDone ? pin : null });
     } catch (e) {
       toast(e instanceof Error ? e.message : String(e), "error");
@@ -167,12 +187,14 @@ export function Onboarding() {
         <ShieldCheck size={14} aria-hidden="true" /> Seus dados ficam criptografados neste aparelho. A cópia de segurança vai para o seu GitHub privado.
       </p>
       <div class="onb-actions">
-        <button class="btn" ref={restoreButton} onClick={() => setRestoring(true)}>
+        <button class="btn" ref={restoreButton} onClick={() => (redo ? (redo.onRestore(), navigate("/dados")) : setRestoring(true))}>
           Já uso em outro aparelho
         </button>
-        <button class="btn ghost" onClick={() => void finish(true)}>
-          Pular e abrir sem PIN
-        </button>
+        {!redo && (
+          <button class="btn ghost" onClick={() => void finish(true)}>
+            Pular e abrir sem PIN
+          </button>
+        )}
       </div>
     </>,
     <>
@@ -309,9 +331,10 @@ export function Onboarding() {
         </div>
       </main>
     );
+  const Frame = redo ? "div" : "main";
   return (
-    <main class="onboarding" data-screen="onboarding">
-      <Panel step={step} />
+    <Frame class={"onboarding" + (redo ? " redo" : "")} data-screen={redo ? "redo-setup" : "onboarding"}>
+      {!redo && <Panel step={step} />}
       <div class="onb-steps">
         <p class="muted small">Passo {step + 1} de 6</p>
         <div class="progress" role="progressbar" aria-label={`Passo ${step + 1} de 6`} aria-valuemin={1} aria-valuemax={6} aria-valuenow={step + 1}>
@@ -346,11 +369,11 @@ export function Onboarding() {
           )}
           {step === 5 && (
             <button class="btn primary" disabled={busy} onClick={() => void finish(false)}>
-              Abrir o Lorva
+              {redo ? "Concluir" : "Abrir o Lorva"}
             </button>
           )}
         </div>
       </div>
-    </main>
+    </Frame>
   );
 }

@@ -1,5 +1,5 @@
-// The home page's coloured band in the chosen style ("lorva:topo") around the chosen headline figure
-// ("lorva:valor-topo"): the phone's, with the greeting row and the shortcuts, and the wide screen's.
+// The home page's coloured band in the chosen style (settings `homeTop`) around the chosen headline figure
+// (`homeTopValue`): the phone's, with the greeting row and the shortcuts, and the wide screen's.
 import { useContext } from "preact/hooks";
 import { ArrowRight, Bell, Eye, EyeOff, MessageCircle, Search } from "lucide-preact";
 import { call } from "../../bridge/bridge";

@@ -1,7 +1,7 @@
 // The home page: the month's headline figure in the band (style and figure chosen on this device), what
 // is due and late, what the household owes and owns, spending by category and goals. Phones and wide
 // screens have their own arrangement of the same view model.
-import { useContext, useMemo } from "preact/hooks";
+import { useContext } from "preact/hooks";
 import { useView } from "../../ui/data";
 import { PrivacyContext, useMoney } from "../../ui/money";
 import { Mark } from "../../ui/mark";
@@ -11,7 +11,7 @@ import { useViewedMonth } from "../../shell/month_state";
 import type { PageProps } from "../../shell/routes";
 import { SmallBand, WideBand } from "./home_band";
 import { CategoryBar, DebtReminder, Legend, StartHere, SumRow } from "./home_parts";
-import { readBandStyle, readFigure, type HomeView } from "./home_view";
+import type { HomeView } from "./home_view";
 
 const payableHref = (source: string) => (source === "card" ? "#/cartoes" : "#/mes");
 
@@ -207,10 +207,8 @@ export default function HomePage(_: PageProps) {
   const month = useViewedMonth();
   const { data: home } = useView<HomeView>("view.home", month ? { month } : {});
   const wide = useWide();
-  // Both choices are read once, when the page mounts.
-  const [style, figureKey] = useMemo(() => [readBandStyle(), readFigure()] as const, []);
   if (!home) return <section class="page loading" data-route="/" aria-busy="true" />;
-  const band = { home, style, figureKey };
+  const band = { home, style: home.band.style, figureKey: home.band.figure };
   return (
     <section class={"page home " + (wide ? "wide" : "small")} data-route="/">
       {!wide && <h1 class="sr-only">Início</h1>}

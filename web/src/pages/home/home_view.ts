@@ -33,6 +33,8 @@ export interface HomeView {
   spentRange: string;
   summary: { spent: number; paid: number; pending: number; income: number };
   figures: Record<FigureKey, Figure>;
+  /** This device's choices on the settings page: the band's style and its headline figure. */
+  band: { style: BandStyle; figure: FigureKey };
   open: PayableView[];
   openAll: number;
   openTotal: number;
@@ -54,17 +56,3 @@ export interface HomeView {
   goals: { name: string; deadline: string | null; saved: number; target: number; share: number }[];
   startHere: boolean;
 }
-
-function readKey<T extends string>(key: string, allowed: readonly T[], fallback: T): T {
-  try {
-    const v = localStorage.getItem(key) as T | null;
-    return v && allowed.includes(v) ? v : fallback;
-  } catch {
-    return fallback;
-  }
-}
-
-/** "lorva:topo": the band's style ("classico" for anything else). */
-export const readBandStyle = (): BandStyle => readKey("lorva:topo", ["classico", "destaque", "avisos", "tres"] as const, "classico");
-/** "lorva:valor-topo": the headline figure ("falta" for anything else). */
-export const readFigure = (): FigureKey => readKey("lorva:valor-topo", ["falta", "sobra", "saldo"] as const, "falta");

@@ -1,44 +1,23 @@
 // The sections of the settings page besides the profile: look, security, notices, assistant, data links
 // and this device. Each control writes its one preference at once ("As mudanças são salvas na hora.").
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { ChevronRight } from "lucide-preact";
 import { call } from "../../bridge/bridge";
 import { Switch } from "../../ui/controls";
 import { toast } from "../../ui/toast";
 import { FONTS } from "../../shell/theme/fonts";
 import { PALETTES } from "../../shell/theme/palettes";
+import { useWide } from "../../ui/media";
+import { HomeChoices, TabChoice } from "./home_choices";
+import { ChoiceGroup } from "./choice_group";
+import { CustomColour } from "./custom_colour";
 import { PinForm } from "./pin_form";
 import { setPreference, type SettingsView } from "./settings_view";
 
-/** A group of choices where arrow keys, Home and End move the choice. */
-function ChoiceGroup({ label, value, options, onPick }: { label: string; value: string; options: { id: string; label: string; sample?: string }[]; onPick: (id: string) => void }) {
-  const onKey = (e: KeyboardEvent) => {
-    const at = options.findIndex((o) => o.id === value);
-    let next = at;
-    if (e.key === "ArrowRight" || e.key === "ArrowDown") next = (at + 1) % options.length;
-    else if (e.key === "ArrowLeft" || e.key === "ArrowUp") next = (at - 1 + options.length) % options.length;
-    else if (e.key === "Home") next = 0;
-    else if (e.key === "End") next = options.length - 1;
-    else return;
-    e.preventDefault();
-    onPick(options[next].id);
-    const group = e.currentTarget as HTMLElement;
-    setTimeout(() => group.querySelectorAll<HTMLElement>("[role=radio]")[next]?.focus(), 0);
-  };
-  return (
-    <div class="choice-group" role="radiogroup" aria-label={label} onKeyDown={onKey}>
-      {options.map((o) => (
-        <button key={o.id} type="button" role="radio" aria-checked={o.id === value} tabIndex={o.id === value ? 0 : -1} class={"choice-pill" + (o.id === value ? " on" : "")} onClick={() => onPick(o.id)}>
-          {o.label}
-          {o.sample && <span class="muted small block">{o.sample}</span>}
-        </button>
-      ))}
-    </div>
-  );
-}
-
 export function LookSection({ view }: { view: SettingsView }) {
   const look = view.look;
+  const wide = useWide();
+  const [ownColour, setOwnColour] = useState(false);
   return (
     <div class="settings-section">
       <h2 class="sub-title">Modo</h2>
@@ -55,12 +34,20 @@ export function LookSection({ view }: { view: SettingsView }) {
       <p class="muted small">Sistema segue o modo do aparelho.</p>
       <h2 class="sub-title">Cor · {look.customColor ? "Sua cor" : PALETTES.find((p) => p.id === look.palette)?.name ?? "Marinho"}</h2>
       <p class="muted small">Muda o topo, os botões e os gráficos em todas as telas.</p>
-      <ChoiceGroup label="Cor" value={look.customColor ? "" : look.palette} options={PALETTES.map((p) => ({ id: p.id, label: p.name }))} onPick={(id) => void setPreference("palette", id)} />
+      <ChoiceGroup
+        label="Cor"
+        value={look.customColor || ownColour ? "sua" : look.palette}
+        options={[...PALETTES.map((p) => ({ id: p.id, label: p.name })), { id: "sua", label: "Sua cor" }]}
+        onPick={(id) => (id === "sua" ? setOwnColour(true) : (setOwnColour(false), void setPreference("palette", id)))}
+      />
+      {(look.customColor || ownColour) && <CustomColour view={view} />}
       <h2 class="sub-title">Fonte</h2>
       <p class="muted small">Vale para todo o app. Os números continuam alinhados em coluna.</p>
       <ChoiceGroup label="Fonte" value={look.font} options={FONTS.map((f) => ({ id: f.id, label: f.label, sample: "Aa Bb Cc 0123456789" }))} onPick={(id) => void setPreference("font", id)} />
       <h2 class="sub-title">Início e movimento</h2>
+      <HomeChoices view={view} />
       <Switch checked={look.animations} onChange={(v) => void setPreference("animations", v)} label="Animações" hint="Movimento ao abrir as telas e nos valores." />
+      {!wide && <TabChoice view={view} />}
     </div>
   );
 }
@@ -103,6 +90,23 @@ const DAYS: [number, string, string][] = [
 
 export function NoticesSection({ view }: { view: SettingsView }) {
   const n = view.notices;
+  // The topics as last written, changed one toggle at a time: quick toggles build on each other, not on
+  // a view still being refreshed.
+  const topics = useRef(n.newsTopics);
+  useEffect(() => void (topics.current = n.newsTopics), [n.newsTopics]);
+  const queue = useRef(Promise.resolve());
+  const topicRows = useRef<HTMLDivElement>(null);
+  const toggleTopic = (id: string, on: boolean) =>
+    (queue.current = queue.current.then(async () => {
+      const next = on ? [...topics.current, id] : topics.current.filter((x) => x !== id);
+      const accepted = await call("setPreference", { key: "newsTopics", value: next }).then(
+        () => true,
+        (e: unknown) => (toast(e instanceof Error ? e.message : String(e), "error"), false),
+      );
+      if (accepted) topics.current = next;
+      // A refused toggle: the view did not change, so the switches are put back by hand.
+      else topicRows.current?.querySelectorAll("input").forEach((el, i) => (el.checked = topics.current.includes(view.choices.newsTopics[i].id)));
+    }));
   const desktop = view.device.desktop;
   const turnOn = async (on: boolean) => {
     if (on && !desktop && "Notification" in window && Notification.permission !== "granted") {
@@ -157,6 +161,13 @@ export function NoticesSection({ view }: { view: SettingsView }) {
         </span>
       </label>
       <Switch checked={n.hideValues} onChange={(v) => void setPreference("hideValues", v)} label="Esconder valores no texto da notificação" />
+      <h2 class="sub-title">Assuntos das notícias</h2>
+      <p class="muted small">Temas que aparecem na tela de notícias e nos avisos. Deixe pelo menos um marcado.</p>
+      <div ref={topicRows}>
+        {view.choices.newsTopics.map((t) => (
+          <Switch key={t.id} checked={n.newsTopics.includes(t.id)} onChange={(on) => void toggleTopic(t.id, on)} label={t.label} />
+        ))}
+      </div>
     </div>
   );
 }

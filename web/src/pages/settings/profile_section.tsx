@@ -2,6 +2,7 @@
 // warning that does not stop the write (a retirement age not above the age).
 import { useEffect, useState } from "preact/hooks";
 import { call } from "../../bridge/bridge";
+import { ProfilePhoto } from "./profile_photo";
 import type { SettingsView } from "./settings_view";
 
 type Profile = SettingsView["profile"];
@@ -39,6 +40,8 @@ export function ProfileSection({ view }: { view: SettingsView }) {
 
   return (
     <div class="settings-section">
+      <h2 class="sub-title">Foto de perfil</h2>
+      <ProfilePhoto photo={p.photo} name={p.name} />
       <h2 class="sub-title">Sobre você</h2>
       <label class="field">
         <span>Nome</span>

@@ -9,6 +9,7 @@ import { useWide } from "../../ui/media";
 import { navigate } from "../../shell/router";
 import type { PageProps } from "../../shell/routes";
 import { ProfileSection } from "./profile_section";
+import { RedoSetupCard } from "./redo_setup";
 import { DalviSection, DataLinksSection, DeviceSection, LookSection, NoticesSection, SecuritySection } from "./other_sections";
 import type { SectionInfo, SettingsView } from "./settings_view";
 
@@ -121,6 +122,7 @@ export default function SettingsPage({ section, params }: PageProps) {
       <section class="page settings-page" data-route={route}>
         <PageHeader title="Configurações" subtitle="As mudanças são salvas na hora." />
         <Hub sections={view.sections} current={null} />
+        <RedoSetupCard view={view} />
       </section>
     );
 
@@ -128,7 +130,12 @@ export default function SettingsPage({ section, params }: PageProps) {
     <section class={"page settings-page" + (wide ? " split" : "")} data-route={route}>
       {wide ? <p class="muted">As mudanças são salvas na hora.</p> : <PageHeader title={chosen.label} />}
       <div class="settings-layout">
-        {wide && <Hub sections={view.sections} current={chosen.id} />}
+        {wide && (
+          <div class="settings-side">
+            <Hub sections={view.sections} current={chosen.id} />
+            <RedoSetupCard view={view} />
+          </div>
+        )}
         <div class="settings-main card" aria-labelledby="settings-section-title">
           <h2 id="settings-section-title" class="section-title">
             {chosen.label}

@@ -32,8 +32,17 @@ export interface SettingsView {
   };
   age: number | null;
   reserveMonths: number;
-  choices: { incomeTypes: Choice[]; riskProfiles: Choice[]; objectives: Choice[]; states: Choice[] };
-  look: { theme: string; palette: string; font: string; customColor: string; animations: boolean };
+  choices: {
+    incomeTypes: Choice[];
+    riskProfiles: Choice[];
+    objectives: Choice[];
+    states: Choice[];
+    homeTop: (Choice & { text: string })[];
+    homeTopValue: (Choice & { text: string })[];
+    tabs: { route: string; label: string }[];
+    newsTopics: Choice[];
+  };
+  look: { theme: string; palette: string; font: string; customColor: string; animations: boolean; homeTop: string; homeTopValue: string; tab: string };
   security: { pinSet: boolean; privacy: boolean };
   notices: {
     notifications: boolean;
@@ -42,6 +51,7 @@ export interface SettingsView {
     alertDays: number[];
     alertHour: number;
     hideValues: boolean;
+    newsTopics: string[];
   };
   dalvi: { enabled: boolean };
   data: { account: string; lastSync: string; openFinance: string };

@@ -1,0 +1,161 @@
+// Strong signals prove something about the payment; "identity" ones prove who was paid. Amount and
+// date alone never link on their own: many bills share a value.
+#include "engine/reconcile/match_score.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/dates.h"
+#include "engine/core/text.h"
+#include "engine/plan/installment_tag.h"
+#include "engine/reconcile/reconcile_text.h"
+
+namespace lorva {
+
+MatchContext::MatchContext(const json::object& doc, const ReconcileScope& scope)
+    : scope_(scope), services_(json::getArray(doc, "customServices")) {}
+
+const std::string& MatchContext::serviceOf(std::string_view text) {
+  auto [it, fresh] = serviceCache_.try_emplace(std::string(text));
+  if (fresh)
+    if (std::optional<json::object> s = services_.detect(text)) it->second = json::getString(*s, "key");
+  return it->second;
+}
+
+std::string MatchContext::payableService(const Payable& p) {
+  if (p.service == "none") return "";
+  if (!p.service.empty()) return p.service;
+  return serviceOf(p.name);
+}
+
+const WordSet& MatchContext::wordsOf(std::string_view text) {
+  auto [it, fresh] = wordCache_.try_emplace(std::string(text));
+  if (fresh) it->second = matchWords(foldText(text));
+  return it->second;
+}
+
+bool MatchContext::isPlatformWord(const std::string& key, const std::string& word) {
+  if (word == key) return true;
+  if (std::optional<json::object> s = services_.byKey(key)) {
+    for (const std::string& w : textPieces(foldText(json::getText(*s, "name"))))
+      if (w == word) return true;
+  }
+  return serviceOf(word) == key;
+}
+
+namespace {
+
+std::string tagText(const InstallmentTag& t) { return std::to_string(t.current) + "/" + std::to_string(t.count); }
+
+}  // namespace
+
+std::optional<Match> matchScore(const json::object& tx, const Payable& p, const PaymentHistory& history,
+                                MatchContext& ctx) {
+  if (p.reminder || p.envelope) return std::nullopt;
+  double amount = json::getNumber(tx, "amount");
+  double diff = std::fabs(amount - p.amount);
+  bool close = diff <= std::max(0.05, 0.01 * p.amount);
+  bool far = diff > std::max(2.0, 0.03 * p.amount);
+  if (far && diff > 0.3 * p.amount) return std::nullopt;
+
+  std::string_view date = json::getText(tx, "date");
+  const std::string& charge = p.chargeDate ? *p.chargeDate : p.dueDate;
+  int days = p.noDue ? (monthOf(date) == monthOf(p.dueDate) ? 0 : 99) : std::abs(daysBetween(date, charge));
+  if (days > 35) return std::nullopt;
+
+  bool exact = diff < 0.005;
+  std::string_view description = json::getText(tx, "description");
+  std::string folded = foldText(description);
+  std::string txService = ctx.serviceOf(description), payService = ctx.payableService(p);
+  if (!txService.empty() && !payService.empty() && txService != payService) return std::nullopt;
+  bool sameService = !txService.empty() && txService == payService;
+  bool shared = sameService && isSharedPlatform(txService);
+  auto keep = [&](const WordSet& words) {
+    if (!shared) return words;
+    WordSet out;
+    for (const std::string& w : words)
+      if (!ctx.isPlatformWord(txService, w)) out.insert(w);
+    return out;
+  };
+  WordSet txWords = keep(ctx.wordsOf(description));
+
+  int strong = 0;
+  bool identity = false, weak = false;
+  std::vector<std::string> reasons;
+  auto strongSignal = [&](bool proves, std::string reason) {
+    ++strong;
+    identity = identity || proves;
+    reasons.push_back(std::move(reason));
+  };
+  auto weakSignal = [&](std::string reason) {
+    weak = true;
+    reasons.push_back(std::move(reason));
+  };
+
+  if (!shared) {
+    if (auto h = history.find(p.refId); h != history.end()) {
+      int common = 0;
+      for (const std::string& w : txWords) common += h->second.count(w) ? 1 : 0;
+      if (common >= 2 || (common == 1 && exact)) strongSignal(true, "mesmo destino dos meses anteriores");
+      else if (common == 1) weakSignal("destino parecido com o dos meses anteriores");
+    }
+  }
+  if (sameService) {
+    if (!shared) strongSignal(true, "mesmo serviço");
+    else if (exact) weakSignal("mesmo serviço");
+  }
+  bool lentCard = p.method == "terceiro";
+  if (lentCard && !p.payer.empty()) {
+    std::vector<std::string> payerWords = textPieces(foldText(p.payer));
+    bool named = std::any_of(payerWords.begin(), payerWords.end(),
+                             [&](const std::string& w) { return w.size() >= 3 && hasWholeWord(folded, w); });
+    if (named) strongSignal(true, "pagamento para " + p.payer);
+  }
+  std::string_view txInstitution = json::getText(tx, "institutionId");
+  bool txOnCard = ctx.scope().isCard(txInstitution);
+  bool equalTag = false;
+  if (p.source == "installment" && p.progress) {
+    bool tolerant = txOnCard && txInstitution == p.institutionId;
+    if (std::optional<InstallmentTag> tag = parseInstallmentTag(description, tolerant))
+      if (tagText(*tag) != *p.progress) return std::nullopt;
+    if (std::optional<InstallmentTag> any = parseInstallmentTag(description, true); any && tagText(*any) == *p.progress) {
+      equalTag = true;
+      strongSignal(false, "parcela " + *p.progress);
+    }
+  }
+  int nameWords = 0;
+  for (const std::string& w : keep(ctx.wordsOf(p.name))) nameWords += txWords.count(w) ? 1 : 0;
+  if (shared && !exact && !equalTag && nameWords < 2) return std::nullopt;
+  if (p.source == "installment" && txOnCard && !equalTag && nameWords == 0) return std::nullopt;
+  if (nameWords >= 2) {
+    ++strong;
+    identity = true;
+  } else if (nameWords == 1) {
+    weak = true;
+  }
+  if (nameWords > 0) reasons.push_back("nome parecido");
+  if (!txInstitution.empty() && txInstitution == p.institutionId) {
+    if (json::getText(tx, "categoryId") == p.categoryId && days <= 10) strongSignal(false, "mesmo banco e categoria");
+    else weakSignal("mesma conta ou cartão");
+  }
+  if (lentCard && isPaymentLikeText(folded) && close)
+    weakSignal("pagamento a quem emprestou o cartão" + (p.payer.empty() ? std::string() : " (" + p.payer + ")"));
+
+  bool anyStrong = strong > 0;
+  bool otherMonth = p.hasFixedDay() && monthOf(charge) != monthOf(date);
+  if ((!anyStrong && days > 20) || (far && (!identity || shared || days > 20))) return std::nullopt;
+  bool sure = close && !(otherMonth && days > 7 && !equalTag) &&
+              (anyStrong || (weak && days <= 5 && !lentCard &&
+                             (nameWords >= 1 || (isAutomaticDebitText(folded) && p.hasFixedDay()))));
+  if (!(sure || anyStrong || (weak && (close || days <= 5)) || (close && days <= 5 && isPaymentLikeText(folded))))
+    return std::nullopt;
+
+  std::string reason = exact ? "mesmo valor" : close ? "valor quase igual" : far ? "valor diferente do previsto" : "valor parecido";
+  for (const std::string& r : reasons) reason += " · " + r;
+  if (days <= 3 && p.hasFixedDay()) reason += " · data perto do vencimento";
+  int score = (close ? 3 : 1) + 3 * strong + (weak ? 1 : 0) + (days <= 3 ? 2 : days <= 10 ? 1 : 0);
+  return Match{json::getString(tx, "id"), p, score, sure, std::move(reason)};
+}
+
+}  // namespace lorva

@@ -1,0 +1,57 @@
+// How well one expense fits one payable (a bill month or an installment): the amount, the distance to
+// the due day, and the signals that tell who was paid (same destination as earlier payments, same
+// service, the payable's own name words, installment tag, same bank and category). Gives a score, a
+// reason the person can read, and whether the fit is sure enough to link without asking. Not
+// thread-safe (the context caches per text); pure otherwise.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/json.h"
+#include "engine/core/services.h"
+#include "engine/plan/payable.h"
+#include "engine/reconcile/match_words.h"
+#include "engine/reconcile/reconcile_scope.h"
+
+namespace lorva {
+
+struct Match {
+  std::string txId;
+  Payable payable;
+  int score = 0;
+  bool sure = false;
+  std::string reason;
+};
+
+// What scoring reads besides the two records, cached for one pass.
+class MatchContext {
+ public:
+  MatchContext(const json::object& doc, const ReconcileScope& scope);
+  const ReconcileScope& scope() const { return scope_; }
+  // The service key a text detects ("" for none), cached per text.
+  const std::string& serviceOf(std::string_view text);
+  // The service key of a payable: its own `service` ("none": none), else the one its name detects.
+  std::string payableService(const Payable& p);
+  // matchWords of a raw text (folded here), cached per text.
+  const WordSet& wordsOf(std::string_view text);
+  // The words that only name the platform `key` (its name and key, and words that detect as it).
+  bool isPlatformWord(const std::string& key, const std::string& word);
+
+ private:
+  const ReconcileScope& scope_;
+  ServiceMatcher services_;
+  std::unordered_map<std::string, std::string> serviceCache_;
+  std::unordered_map<std::string, WordSet> wordCache_;
+};
+
+// For each refId, the identity words of the transactions already paying it through a live link.
+using PaymentHistory = std::unordered_map<std::string, WordSet>;
+
+// The fit of `tx` (an expense record) to `p`, or nothing when they cannot be the same payment.
+std::optional<Match> matchScore(const json::object& tx, const Payable& p, const PaymentHistory& history,
+                                MatchContext& context);
+
+}  // namespace lorva
