@@ -48,4 +48,7 @@ void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPr
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);
 
+// The purchases planner: view.purchases, view.purchase, the plan editor, purchaseSimulator.
+void registerPurchasesPageOps(Registry& r);
+
 }  // namespace lorva::api

@@ -63,6 +63,7 @@ const Registry& operations() {
     registerGithubCardOps(r);
     registerSettingsPageOps(r);
     registerReconcileOps(r);
+    registerPurchasesPageOps(r);
     return r;
   }();
   return registry;
