@@ -19,6 +19,14 @@ import { SimulatorDialog } from "./simulator_dialog";
 import type { PlanCard, PurchasesView } from "./purchases_view";
 import "./purchases.css";
 
+// "?novo" is taken off the address before the editor opens; the page may be mounted anew meanwhile.
+let newOnArrival = false;
+function takeNewOnArrival(): boolean {
+  const was = newOnArrival;
+  newOnArrival = false;
+  return was;
+}
+
 function OpenPlan({ plan, owner, onOpen }: { plan: PlanCard; owner: boolean; onOpen: () => void }) {
   const money = useMoney();
   return (
@@ -63,12 +71,15 @@ export default function PurchasesPage({ params }: PageProps) {
   const { data: v, error } = useView<PurchasesView>("view.purchases", month ? { month } : {});
   const [tab, setTab] = useState("");
   const [detail, setDetail] = useState<string | null>(null);
-  const [editor, setEditor] = useState<EditorRequest | null>(null);
+  const [editor, setEditor] = useState<EditorRequest | null>(() => (takeNewOnArrival() ? {} : null));
   const [simulating, setSimulating] = useState(false);
   useEffect(() => {
-    if (params.novo === undefined) return;
-    setEditor({});
-    navigate("/parcelas", { replace: true });
+    if (params.novo !== undefined) {
+      newOnArrival = true;
+      navigate("/parcelas", { replace: true });
+    } else if (takeNewOnArrival()) {
+      setEditor({});
+    }
   }, [params.novo]);
   if (error && !v)
     return (
