@@ -6,7 +6,7 @@ import { ChevronLeft, Plus } from "lucide-preact";
 import { useView } from "../../ui/data";
 import { Card, EmptyState, PageHeader, ProgressBar } from "../../ui/controls";
 import { Mark } from "../../ui/mark";
-import { BigMoney, Segments, useMoney } from "../../ui/money";
+import { Segments, useMoney } from "../../ui/money";
 import { useWide } from "../../ui/media";
 import { useViewedMonth } from "../../shell/month_state";
 import { MonthSwitcher } from "../../shell/month_switcher";
@@ -117,7 +117,12 @@ export default function PurchasesPage({ params }: PageProps) {
 
       <section class="card purchases-hero">
         <p class="muted">Total a pagar nas parcelas</p>
-        <BigMoney value={v.total} class="purchases-total" />
+        {/* The currency symbol is drawn apart; what is read is the whole amount. */}
+        <p class="purchases-total">
+          <span class="sr-only">{money(v.total)}</span>
+          <small aria-hidden="true">R$</small>
+          <span aria-hidden="true">{money.bare(v.total)}</span>
+        </p>
         <p class="muted small">{current.note}</p>
         <div class="stats">
           {v.tiles.map((t) => (
