@@ -299,9 +299,8 @@ json::value purchaseDetailView(PlanBook& book, const std::string& id, const std:
         {"bank", bank},
         {"key", "inst:" + id + ":" + std::to_string(i)},
         {"month", due.substr(0, 7)},
-        {"aria", json::array{text(number + " parcela, vence " + formatDate(due) + ", "), money(value),
-                             text(std::string(", ") + (paid ? "paga" : state == "late" ? "atrasada" : "em aberto") +
-                                  (bank ? ", conferida pelo banco" : ""))}},
+        {"stateText", std::string(paid ? "paga" : state == "late" ? "atrasada" : "em aberto") +
+                          (bank ? ", conferida pelo banco" : "")},
     });
   }
   return json::object{

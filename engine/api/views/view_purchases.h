@@ -18,7 +18,7 @@ namespace lorva::views {
 json::value purchasesView(PlanBook& book, const std::string& month);
 
 // The detail sheet of a plan: {id, name, amount, status {label, tone}, hint, rows, barText, paid, count,
-// grid [{i, number, due, value, state ("paid"|"late"|"open"), current, bank, aria}], bankNote, form}.
+// grid [{i, number, due, value, state ("paid"|"late"|"open"), current, bank, stateText}], bankNote, form}.
 // Throws UserError when no plan has that id.
 json::value purchaseDetailView(PlanBook& book, const std::string& id, const std::string& month);
 

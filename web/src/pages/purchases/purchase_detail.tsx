@@ -10,7 +10,7 @@ import { Segments, useMoney } from "../../ui/money";
 import { releaseUndo } from "../../ui/payable";
 import { toast, toastUndo, type Tone } from "../../ui/toast";
 import { AttachmentList } from "../../bills/attachment_list";
-import { failure, runAction, sentence } from "../investments/action";
+import { failure, runAction } from "../investments/action";
 import type { GridCell, PurchaseDetail } from "./purchases_view";
 
 interface ToggleAnswer {
@@ -43,15 +43,19 @@ function Cell({ id, cell }: { id: string; cell: GridCell }) {
         type="button"
         class={"inst-cell " + cell.state + (cell.current ? " current" : "") + (cell.bank ? " bank" : "")}
         disabled={cell.bank}
-        aria-label={sentence(cell.aria, money)}
         onClick={() => void toggle(id, cell.i)}
       >
         <span class="inst-number">
           {cell.number}
+          <span class="sr-only"> parcela, vence</span>
           {cell.bank && <span aria-hidden="true"> ✓</span>}
         </span>
         <span class="inst-due">{cell.due}</span>
-        <span class="inst-value">{money(cell.value)}</span>
+        <span class="inst-value">
+          <span class="sr-only">, </span>
+          {money(cell.value)}
+          <span class="sr-only">, {cell.stateText}</span>
+        </span>
       </button>
     </li>
   );

@@ -57,7 +57,8 @@ export interface GridCell {
   state: "paid" | "late" | "open";
   current: boolean;
   bank: boolean;
-  aria: Segment[];
+  /** "paga", "atrasada" or "em aberto", and ", conferida pelo banco": read after the visible texts. */
+  stateText: string;
 }
 
 export interface PurchaseDetail {
