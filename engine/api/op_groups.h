@@ -50,4 +50,7 @@ void registerRedoSetupOps(Registry& r);     // checkRedoPin, redoSetup
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);
 
+// The purchases planner: view.purchases, view.purchase, the plan editor, purchaseSimulator.
+void registerPurchasesPageOps(Registry& r);
+
 }  // namespace lorva::api

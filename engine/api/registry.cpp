@@ -65,6 +65,7 @@ const Registry& operations() {
     registerSettingsPageOps(r);
     registerRedoSetupOps(r);
     registerReconcileOps(r);
+    registerPurchasesPageOps(r);
     return r;
   }();
   return registry;

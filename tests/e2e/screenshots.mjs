@@ -1,7 +1,8 @@
 // Pictures of the built screens for a person to look at: onboarding, home, month (overview and bills)
 // and calendar on the example household, at 390×844 and 1440×900, light and dark; on phones also the
 // end of each page. `make screenshots` runs it:
-//   node tests/e2e/screenshots.mjs LORVA_BINARY OUT_DIR
+//   node tests/e2e/screenshots.mjs LORVA_BINARY OUT_DIR [NAME_PREFIX]
+// With NAME_PREFIX only the pages whose names start with it are taken (and no onboarding).
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -10,7 +11,7 @@ import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
-const [binary, out] = process.argv.slice(2);
+const [binary, out, only] = process.argv.slice(2);
 const here = dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(join(here, "..", "..", "web", "node_modules", "noop.js"))("playwright-core");
 const NOW = "2026-03-10T09:30:00";
@@ -43,6 +44,17 @@ const PAGES = [
   ["cards-open", "/cartoes", async (page) => {
     await page.locator(".bill-toggle, .group-row button[aria-expanded]").first().click();
     await page.locator(".card-detail").first().waitFor();
+  }],
+  ["parcelas", "/parcelas"],
+  ["parcelas-detalhe", "/parcelas", async (page) => {
+    await page.locator(".plan-open").first().click();
+    await page.getByRole("dialog", { name: "Compra parcelada" }).waitFor();
+  }],
+  ["parcelas-editor", "/parcelas?novo", (page) => page.getByRole("dialog", { name: "Compra parcelada" }).waitFor()],
+  ["parcelas-simulador", "/parcelas", async (page) => {
+    await page.getByRole("button", { name: "Posso parcelar?" }).click();
+    await page.getByLabel("Valor total").fill("120000");
+    await page.locator(".sim-table").waitFor();
   }],
   ["data", "/dados"],
   ["data-check", "/conferencia"],
@@ -126,8 +138,8 @@ const browser = await chromium.launch({
 });
 try {
   for (const theme of ["light", "dark"]) {
-    await shoot(browser, theme, true, [["onboarding", "/"]]);
-    await shoot(browser, theme, false, PAGES);
+    if (!only) await shoot(browser, theme, true, [["onboarding", "/"]]);
+    await shoot(browser, theme, false, only ? PAGES.filter(([name]) => name.startsWith(only)) : PAGES);
   }
 } finally {
   await browser.close();

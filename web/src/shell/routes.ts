@@ -29,7 +29,7 @@ export const ROUTES: RouteEntry[] = [
   { path: "/busca", title: "Busca" },
   { path: "/renda", title: "Renda", load: () => import("../pages/income/income_page") },
   { path: "/contas", title: "Despesas", load: () => import("../pages/bills/bills_page") },
-  { path: "/parcelas", title: "Compras parceladas" },
+  { path: "/parcelas", title: "Compras parceladas", load: () => import("../pages/purchases/purchases_page") },
   { path: "/lancamentos", title: "Lançamentos", load: () => import("../pages/transactions/transactions_page") },
   { path: "/cartoes", title: "Cartões", load: () => import("../pages/cards/cards_page") },
   { path: "/credito", title: "Saúde do crédito" },
