@@ -23,13 +23,15 @@ void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, bui
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
 void registerSyncEngineOps(Registry& r);
-void registerViewOps(Registry& r);        // view.nav, view.home, view.month, view.calendar, exampleDocument
-void registerActionOps(Registry& r);      // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
+void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument
+void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
+void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
+void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
+                                       // keepVersion, fingerprint …
+
+// The planning pages.
 void registerIncomePageOps(Registry& r);  // view.income, the income form and month dialog, removeIncome
 void registerBudgetPageOps(Registry& r);  // view.budget, the split, the cushion, category limits
 void registerGoalsPageOps(Registry& r);   // view.goals, saveGoal, moveGoal, the emergency reserve
-void registerRestoreOps(Registry& r);     // restoreBackupFile, restoreFromGithub
-void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
-                                          // keepVersion, fingerprint …
 
 }  // namespace lorva::api

@@ -85,7 +85,7 @@ describe("with a completed profile", () => {
 
   test("routes: sections and query parameters reach the page", async () => {
     const rows: [string, string, string, string, Record<string, string>][] = [
-      ["#/renda", "/renda", "Renda", "", {}],
+      ["#/alertas", "/alertas", "Alertas", "", {}],
       ["#/config/perfil", "/config/perfil", "Configurações", "perfil", {}],
       ["#/lancamentos?importar=1", "/lancamentos", "Lançamentos", "", { importar: "1" }],
       ["#/guia", "/guia", "Como usar o Lorva", "", {}],
