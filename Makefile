@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run serve test bench crash-test screenshots clean fuzz sanitize format-check tidy
+.PHONY: setup configure build run serve run-server test bench crash-test screenshots clean fuzz sanitize format-check tidy
 
 setup:
 	@scripts/setup
@@ -22,6 +22,13 @@ serve: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva
 	@$(BUILD)/lorva serve
 
+# The account service on 127.0.0.1:8787 with its data in .lorva-server/ (codes go to .lorva-server/outbox).
+SERVER_DATA ?= .lorva-server
+SERVER_LISTEN ?= 127.0.0.1:8787
+run-server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva-server
+	@$(BUILD)/lorva-server --data-dir $(SERVER_DATA) --listen $(SERVER_LISTEN)
+
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -40,12 +47,14 @@ crash-test: configure
 screenshots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target lorva
 	@node tests/e2e/screenshots.mjs $(BUILD)/lorva $(BUILD)/screenshots
+	@cmake --build $(BUILD) -j $(JOBS) --target lorva-server
+	@node tests/e2e/account_screenshots.mjs $(BUILD) $(BUILD)/screenshots
 
 # ---- Proving it holds: fuzzing, the sanitizer build, formatting and lint, each in its own build folder.
 FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
 # The fuzz targets (tests/fuzz/<name>.cpp), as LORVA_FUZZ_TARGETS in CMakeLists.txt lists them.
-FUZZ_TARGETS ?= json_reader document envelope request_handler
+FUZZ_TARGETS ?= json_reader document envelope request_handler statement_reader
 SECONDS ?= 60
 
 # Each fuzz target for SECONDS over its corpus (clang, libFuzzer, ASan, UBSan).

@@ -8,6 +8,7 @@ import { createHash } from "node:crypto";
 import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { writeBrandIcons } from "./brand_icons.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const src = join(here, "src");
@@ -116,6 +117,7 @@ async function buildFace(outDir) {
   });
 
   writeFileSync(join(assets, "palettes.css"), await paletteCss(tmp));
+  await writeBrandIcons(join(assets, "brand-icons.json"));
 
   const prepaint = (await esbuild.transform(readFileSync(join(src, "boot/prepaint.js"), "utf8"), { minify: true, target: "es2015" })).code.trim();
   const bootCss = (await esbuild.transform(readFileSync(join(src, "boot/boot.css"), "utf8"), { loader: "css", minify: true })).code.trim();

@@ -1,5 +1,6 @@
 #include "engine/api/background_jobs.h"
 
+#include "engine/reconcile/reconcile_job.h"
 #include "engine/runtime/engine.h"
 #include "engine/sync/scheduler.h"
 
@@ -9,6 +10,7 @@ void startBackgroundJobs(Engine& engine) {
   auto& scheduler = engine.component<sync::SyncScheduler>();
   scheduler.start();
   scheduler.onLoaded();
+  engine.component<ReconcileJob>().start();
 }
 
 void windowFocused(Engine& engine) { engine.component<sync::SyncScheduler>().onFocus(); }

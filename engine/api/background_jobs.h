@@ -1,5 +1,5 @@
 // The engine's own background jobs, started by a front once the document is loaded (the command line
-// starts none: it runs one operation and ends). Today: automatic synchronisation.
+// starts none: it runs one operation and ends): automatic synchronisation and the reconciliation pass.
 #pragma once
 
 namespace lorva {

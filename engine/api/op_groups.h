@@ -16,22 +16,36 @@ void registerCardOps(Registry& r);          // card cycles and invoices
 void registerInstallmentOps(Registry& r);   // installment plans
 void registerMonthOps(Registry& r);         // month plan: payables, summary, marking paid, alerts
 void registerDebtOps(Registry& r);          // debt rates, payoff simulation, loans
+void registerInvestmentOps(Registry& r);    // view.investments, the simulator, investments and contributions
+void registerDebtPageOps(Registry& r);      // view.debts, view.debtPayoff, the debt editor's save and delete
 void registerCashOps(Registry& r);          // account balances and the cash forecast
 void registerAllowanceOps(Registry& r);     // daily allowance, category limits
 void registerAppOps(Registry& r);           // appInfo, nowIso
 void registerSyncEnvelopeOps(Registry& r);  // encryptText, decryptEnvelope, buildSyncPayload, hashPin …
 void registerSyncServiceOps(Registry& r);   // deviceRequest, accountRequest, accountFileRequest
+void registerAccountOps(Registry& r);       // view.account, accountSignUp, accountLogIn, accountRecover …
 void registerSyncStorageOps(Registry& r);   // currentTarget, attachmentPath, checkRepository
-void registerSyncEngineOps(Registry& r);
-void registerViewOps(Registry& r);     // view.nav, view.home, view.month, view.calendar, exampleDocument
-void registerActionOps(Registry& r);   // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
-void registerRestoreOps(Registry& r);  // restoreBackupFile, restoreFromGithub
-void registerLockOps(Registry& r);     // checkPin and its throttling, finishOnboarding    // syncNow, pull, push,
-                                       // keepVersion, fingerprint …
-
-// The planning pages.
+void registerSyncEngineOps(Registry& r);    // syncNow, pull, push, keepVersion, fingerprint …
+void registerViewOps(Registry& r);          // view.nav, view.home, view.month, view.calendar, exampleDocument
+void registerActionOps(Registry& r);        // togglePaidWithUndo, removeWithUndo, undo, releaseUndo
+// The registry page: view.registry, view.institutionForm, saveInstitution, setSharedLimit, saveCategory …
+void registerRegistryOps(Registry& r);
+void registerEditorOps(Registry& r);      // transaction editor, quick entry, transactions page
+void registerBillOps(Registry& r);        // billEditor, saveBill, the month value, view.bills, view.bill
+void registerAttachmentOps(Registry& r);  // addAttachments, batches, attachmentCounts, sweepOrphanBlobs …
+void registerRestoreOps(Registry& r);     // restoreBackupFile, restoreFromGithub
+void registerImportOps(Registry& r);      // previewStatementImport, importStatement
 void registerIncomePageOps(Registry& r);  // view.income, the income form and month dialog, removeIncome
 void registerBudgetPageOps(Registry& r);  // view.budget, the split, the cushion, category limits
 void registerGoalsPageOps(Registry& r);   // view.goals, saveGoal, moveGoal, the emergency reserve
+void registerLockOps(Registry& r);        // checkPin and its throttling, finishOnboarding
+
+// The data page, its GitHub card and the settings page.
+void registerDataPageOps(Registry& r);      // exportBackup, importBackup, example data, erase, dataChecks
+void registerGithubCardOps(Registry& r);    // saveGithubForm, githubSendNow, githubDownloadNow …
+void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPreference, savePin, removePin
+
+// Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
+void registerReconcileOps(Registry& r);
 
 }  // namespace lorva::api

@@ -1,6 +1,8 @@
 #include "engine/api/undo_tokens.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "engine/core/errors.h"
 #include "engine/core/money.h"
@@ -61,6 +63,18 @@ void UndoTokens::undo(const std::string& token) {
   if (entry.dismissedAdded) collections.push_back("dismissedExternal");
   if (!entry.settingsBefore.empty()) collections.push_back("settings");
   engine_.store().change(collections, false, [&](json::object& doc) {
+    // Records the action created go in one pass per collection: an import leaves thousands.
+    std::map<std::string, std::set<std::string, std::less<>>> created;
+    for (const RecordBefore& r : entry.records)
+      if (r.before.is_null()) created[r.collection].insert(r.id);
+    for (const auto& [name, ids] : created) {
+      json::value* listValue = doc.if_contains(name);
+      if (!listValue || !listValue->is_array()) continue;
+      json::array& list = listValue->get_array();
+      list.erase(std::remove_if(list.begin(), list.end(),
+                                [&](const json::value& v) { return ids.count(json::getText(v, "id")) > 0; }),
+                 list.end());
+    }
     if (!entry.settingsBefore.empty()) {
       json::value& settings = doc["settings"];
       if (!settings.is_object()) settings = json::object();
@@ -70,14 +84,13 @@ void UndoTokens::undo(const std::string& token) {
       }
     }
     for (const RecordBefore& r : entry.records) {
+      if (r.before.is_null()) continue;
       json::value& listValue = doc[r.collection];
       if (!listValue.is_array()) listValue = json::array();
       json::array& list = listValue.get_array();
       auto at =
           std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == r.id; });
-      if (r.before.is_null()) {
-        if (at != list.end()) list.erase(at);
-      } else if (at != list.end()) {
+      if (at != list.end()) {
         *at = r.before;
       } else {
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(r.index, list.size())), r.before);

@@ -168,6 +168,12 @@ std::optional<CategorySuggestion> suggestCategory(std::string_view text, const j
   return std::nullopt;
 }
 
+std::optional<std::string> categoryByRule(std::string_view text, const json::array& categories) {
+  std::vector<std::string> words = descriptionWords(text);
+  if (words.empty()) return std::nullopt;
+  return ruleCategory(joinWords(words), categories);
+}
+
 std::optional<std::string> categoryForImported(std::string_view description, std::string_view aggregatorCategory,
                                                const json::value& document) {
   for (const json::value& tx : json::getArray(document, "transactions")) {

@@ -33,6 +33,10 @@ struct CategorySuggestion {
 // Entries whose category is missing or deleted are not history. Nothing for a text without words.
 std::optional<CategorySuggestion> suggestCategory(std::string_view text, const json::value& document);
 
+// The category of the first rule matching the words of text, when that category exists in categories;
+// nothing otherwise (also when the first matching rule's category was deleted).
+std::optional<std::string> categoryByRule(std::string_view text, const json::array& categories);
+
 // The category of a movement brought by the bank connection: that of the first transaction with exactly
 // this description and a category; else the first rule matching "{description} {aggregatorCategory}"
 // (raw text, case ignored, accents kept) when its category exists; else nothing.

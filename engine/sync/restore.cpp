@@ -8,6 +8,7 @@
 #include "engine/platform/secrets.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
+#include "engine/sync/backup_limits.h"
 #include "engine/sync/envelope.h"
 #include "engine/sync/payload.h"
 #include "engine/sync/storage.h"
@@ -32,16 +33,6 @@ json::value restored(const json::value& document) {
                       {"name", json::getString(profile, "name")}};
 }
 
-// The text inside a backup file: the file itself, or what its seal holds; nothing when it is sealed
-// and no password was given.
-std::optional<std::string> openBackup(const std::string& text, const std::optional<std::string>& password) {
-  auto parsed = json::tryParse(text);
-  if (!parsed) throw UserError(kInvalidFile);
-  if (!isEnvelope(*parsed)) return text;
-  if (!password || password->empty()) return std::nullopt;
-  return decryptEnvelope(*parsed, *password);
-}
-
 // A document (bare, or the data of a payload) with a `bills` list and a `settings` object. Checked
 // before normalising, which would supply both to anything.
 bool looksLikeBackup(const json::value& opened) {
@@ -51,6 +42,29 @@ bool looksLikeBackup(const json::value& opened) {
   const json::value* bills = json::field(*data, "bills");
   const json::value* settings = json::field(*data, "settings");
   return bills && bills->is_array() && settings && settings->is_object();
+}
+
+// The text inside a backup file: the file itself, or what its seal holds; nothing when it is sealed
+// and no password was given.
+std::optional<std::string> openBackup(const std::string& text, const std::optional<std::string>& password) {
+  checkBackupLimits(text);
+  auto parsed = json::tryParse(text);
+  if (!parsed) throw UserError(kInvalidFile);
+  if (!isEnvelope(*parsed)) return text;
+  if (!password || password->empty()) return std::nullopt;
+  std::string opened = decryptEnvelope(*parsed, *password);
+  checkBackupLimits(opened);
+  return opened;
+}
+
+// The opened text of an acceptable backup, or nothing when it needs a password.
+std::optional<std::string> openAndCheck(const std::string& text, const std::optional<std::string>& password) {
+  std::optional<std::string> opened = openBackup(text, password);
+  if (!opened) return std::nullopt;
+  auto parsed = json::tryParse(*opened);
+  if (!parsed) throw UserError(kInvalidFile);
+  if (!looksLikeBackup(*parsed)) throw UserError(kNotABackup);
+  return opened;
 }
 
 bool isSet(const json::value* v) { return v && v->is_object() && !v->get_object().empty(); }
@@ -93,15 +107,15 @@ json::value backupSettingsOnDevice(const json::value& device, json::value file) 
   return file;
 }
 
+json::value inspectBackupFile(const std::string& text, const std::optional<std::string>& password) {
+  if (!openAndCheck(text, password)) return needs("needsPassword");
+  return needs("ok");
+}
+
 json::value restoreBackupFile(Engine& e, const std::string& text, const std::optional<std::string>& password,
-                              bool replace) {
-  std::optional<std::string> opened = openBackup(text, password);
+                              bool replace, const std::function<void(json::value before)>& onReplaced) {
+  std::optional<std::string> opened = openAndCheck(text, password);
   if (!opened) return needs("needsPassword");
-  {
-    auto parsed = json::tryParse(*opened);
-    if (!parsed) throw UserError(kInvalidFile);
-    if (!looksLikeBackup(*parsed)) throw UserError(kNotABackup);
-  }
   SyncPayload payload = readSyncPayload(*opened, e.clock().nowIso());
 
   struct Here {
@@ -123,7 +137,9 @@ json::value restoreBackupFile(Engine& e, const std::string& text, const std::opt
   validateData(next, e.clock().todayIso());
   return e.onStore([&] {
     if (e.store().revision() != here.revision) throw UserError(kChangedWhileOpening);
+    json::value before = onReplaced ? e.store().data() : json::value();
     e.store().replaceData(std::move(next));
+    if (onReplaced) onReplaced(std::move(before));
     storeSyncedSecrets(payload.secrets, true, e.secrets());
     return restored(e.store().data());
   });

@@ -7,6 +7,7 @@
 
 #include "engine/core/json.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,8 +32,15 @@ inline constexpr const char* kNoBackupYet =
 // and `settings`. The restored document keeps this device's own settings (backupSettingsOnDevice), is
 // normalised and validated before it replaces the current one; the secrets it carries are stored only
 // where this device has none.
+// A file over 64 MB or nested deeper than 200 levels is refused before it is parsed (backup_limits.h).
+// `onReplaced`, when given, runs on the store thread right after the replacement, in the same task,
+// with the document that was replaced (for undo).
 json::value restoreBackupFile(Engine& engine, const std::string& text, const std::optional<std::string>& password,
-                              bool replace);
+                              bool replace, const std::function<void(json::value before)>& onReplaced = {});
+
+// Opens and checks the backup file `text` as restoreBackupFile does, without changing anything:
+// {needsPassword: true}, or {ok: true} when it would be accepted. Throws the same refusals.
+json::value inspectBackupFile(const std::string& text, const std::optional<std::string>& password);
 
 struct GithubRestore {
   std::string repo, token, password;

@@ -83,15 +83,19 @@ describe("with a completed profile", () => {
   });
   after(() => close(run));
 
-  test("routes: sections and query parameters reach the page", async () => {
+  test("routes: query parameters reach the page", async () => {
     const rows: [string, string, string, string, Record<string, string>][] = [
-      ["#/alertas", "/alertas", "Alertas", "", {}],
-      ["#/config/perfil", "/config/perfil", "Configurações", "perfil", {}],
-      ["#/lancamentos?importar=1", "/lancamentos", "Lançamentos", "", { importar: "1" }],
+      ["#/noticias", "/noticias", "Notícias", "", {}],
+      ["#/relatorios?ano=2026", "/relatorios", "Relatórios", "", { ano: "2026" }],
       ["#/guia", "/guia", "Como usar o Lorva", "", {}],
     ];
     for (const [hash, path, title, section, params] of rows) {
       await run.page.evaluate((h) => (location.hash = h), hash);
+      // The settings page is built: its section shows in the route it renders.
+      if (path.startsWith("/config/")) {
+        await run.page.waitForSelector(`section.page[data-route='${path}']:not([aria-busy])`);
+        continue;
+      }
       await run.page.waitForFunction((t) => document.querySelector("h1.page-title")?.textContent === t, title);
       const soon = run.page.locator("section.soon");
       if (title !== "Como usar o Lorva") {

@@ -15,14 +15,38 @@ const here = dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(join(here, "..", "..", "web", "node_modules", "noop.js"))("playwright-core");
 const NOW = "2026-03-10T09:30:00";
 const SIZES = { phone: { width: 390, height: 844 }, wide: { width: 1440, height: 900 } };
+// [name, route, what runs on the page before the picture (opens a dialog)]
 const PAGES = [
   ["home", "/"],
   ["month", "/mes"],
   ["bills", "/mes?ver=contas"],
   ["calendar", "/calendario"],
+  ["registry", "/cadastros"],
+  ["transactions", "/lancamentos"],
+  ["editor", "/lancamentos?novo=gasto", (page) => page.getByRole("dialog").first().waitFor()],
+  ["quick-entry", "/lancamentos", async (page) => {
+    await page.locator("body").press("n");
+    await page.getByRole("dialog").first().waitFor();
+  }],
   ["income", "/renda"],
   ["budget", "/orcamento"],
   ["goals", "/metas"],
+  ["investments", "/investimentos"],
+  ["debts", "/dividas"],
+  ["despesas", "/contas"],
+  ["despesa-editor", "/contas", async (page) => {
+    await page.getByRole("button", { name: "Nova despesa" }).first().click();
+    await page.getByRole("dialog", { name: "Nova despesa (se repete)" }).waitFor();
+  }],
+  ["despesa-detalhe", "/contas?conta=exemplo-energia"],
+  ["data", "/dados"],
+  ["data-check", "/conferencia"],
+  ["settings", "/config"],
+  ["settings-profile", "/config/perfil"],
+  ["settings-security", "/config/seguranca"],
+  ["settings-notices", "/config/avisos"],
+  // The import's review of a statement file (one of the engine's fixtures).
+  ["import", "/importar", (page) => page.setInputFiles("input[type=file]", join(here, "..", "fixtures", "import", "aspas_saldo_sinal.csv")).then(() => page.waitForSelector(".import-rows"))],
 ];
 
 function call(dir, op, args = {}) {
@@ -61,15 +85,23 @@ async function shoot(browser, theme, fresh, shots) {
       const page = await context.newPage();
       await page.goto(address);
       await page.waitForSelector("#boot", { state: "detached" });
-      for (const [name, route] of shots) {
+      for (const [name, route, before] of shots) {
         await page.evaluate((r) => (location.hash = "#" + r), route);
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
+        if (route.includes("conta=")) await page.getByRole("dialog").first().waitFor();
+        if (before) await before(page);
         await page.evaluate(() => document.fonts.ready);
+        await page.waitForFunction(() => [...document.querySelectorAll("figure.chart")].every((f) => f.dataset.ready === "1"));
         const file = join(out, `${name}-${size}-${theme}`);
         await page.screenshot({ path: file + ".png" });
         if (size === "phone" && (await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 40))) {
           await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
           await page.screenshot({ path: file + "-end.png" });
+        }
+        // A dialog left open would cover the next picture.
+        if (await page.locator("[role=dialog]").count()) {
+          await page.keyboard.press("Escape");
+          await page.waitForSelector("[role=dialog]", { state: "detached" });
         }
       }
       await context.close();

@@ -24,7 +24,9 @@ const std::map<std::string, int> kRank = {
     {"engine/runtime", 2},
     {"engine/plan", 3},
     {"engine/capture", 3},
+    {"engine/import", 3},
     {"engine/sync", 3},
+    {"engine/reconcile", 3},
     {"engine/openfinance", 3},
     {"engine/alerts", 3},
     {"engine/assistant", 3},
@@ -34,6 +36,7 @@ const std::map<std::string, int> kRank = {
     {"server", 5},
     {"host", 5},
     {"standin", 5},
+    {"account_server", 5},
 };
 
 std::string layerOf(const std::string& relative) {
@@ -49,7 +52,7 @@ std::string layerOf(const std::string& relative) {
 std::vector<std::pair<std::string, fs::path>> sources() {
   const fs::path root = LORVA_SOURCE_DIR;
   std::vector<std::pair<std::string, fs::path>> out;
-  for (const char* top : {"engine", "cli", "server", "host", "standin"}) {
+  for (const char* top : {"engine", "cli", "server", "host", "standin", "account_server"}) {
     if (!fs::exists(root / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       auto ext = entry.path().extension();

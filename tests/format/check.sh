@@ -5,6 +5,6 @@ cd "$(dirname "$0")/../.."
 bad=0
 while IFS= read -r -d '' f; do
   clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || { echo "$f"; bad=1; }
-done < <(find engine cli server host tests bench \( -name '*.cpp' -o -name '*.h' \) -print0)
+done < <(find engine cli server host account_server tests bench \( -name '*.cpp' -o -name '*.h' \) -print0)
 [ "$bad" -eq 0 ] || echo "format: run clang-format -i on the files above" >&2
 exit "$bad"

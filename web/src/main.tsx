@@ -2,6 +2,9 @@
 import { render } from "preact";
 import { Root } from "./shell/root";
 import "./styles/app.css";
+import "./styles/registry.css";
 import "./styles/plan_pages.css";
+import "./styles/bills.css";
+import "./styles/settings.css";
 
 render(<Root />, document.getElementById("root")!);

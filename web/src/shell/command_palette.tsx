@@ -20,7 +20,7 @@ export function paletteEntries(go: (route: string) => void): Entry[] {
   return [
     { label: "Novo gasto", keywords: "lancar gasto avulso compra pix debito", tag: "Ação", run: () => go("/lancamentos?novo=gasto") },
     { label: "Nova despesa", keywords: "conta fixa recorrente aluguel assinatura", tag: "Ação", run: () => go("/contas?nova=1") },
-    { label: "Importar extrato", keywords: "ofx csv banco extrato lancamentos", tag: "Ação", run: () => go("/lancamentos?importar=1") },
+    { label: "Importar extrato", keywords: "ofx csv banco extrato lancamentos", tag: "Ação", run: () => go("/importar") },
     ...NAV_ITEMS.map((i) => ({ label: i.label, keywords: i.keywords ?? "", run: () => go(i.route) })),
   ];
 }

@@ -16,6 +16,7 @@ import { navigate } from "./router";
 import { dialogOpen } from "../ui/dialog";
 import { toast } from "../ui/toast";
 import { FrameContext } from "./frame";
+import { EntryHost, openQuickEntry } from "../editor/entry_host";
 
 const COLLAPSED_KEY = "lorva:sidebar-collapsed";
 const PILL_ROUTES = ["/", "/mes", "/calendario", "/lancamentos", "/orcamento", "/relatorios", "/parcelas", "/cartoes", "/contas", "/renda"];
@@ -47,7 +48,7 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
     }
   }, [collapsed]);
 
-  const newEntry = () => navigate("/lancamentos?novo=gasto");
+  const newEntry = () => openQuickEntry();
   const lockedRef = useRef(locked);
   lockedRef.current = locked;
   useEffect(
@@ -227,6 +228,7 @@ export function Layout({ path, locked, children }: { path: string; locked: boole
           })}
         </nav>
         {palette && <CommandPalette onClose={() => setPalette(false)} />}
+        <EntryHost />
       </div>
     </FrameContext.Provider>
   );

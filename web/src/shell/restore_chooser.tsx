@@ -1,8 +1,8 @@
-// "Já uso em outro aparelho": brings the data from the GitHub copy or from a backup file. The engine
+// "Já uso em outro aparelho": brings the data from the account, the GitHub copy or a backup file. The engine
 // opens, checks and applies them; this page only gathers what it asks for (a password, a yes to
 // replacing this device's data) and shows its messages beside the button that was pressed.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { CloudDownload, FileUp } from "lucide-preact";
+import { CloudDownload, FileUp, UserRound } from "lucide-preact";
 import { call } from "../bridge/bridge";
 import { confirmDialog } from "../ui/confirm";
 
@@ -15,7 +15,7 @@ interface RestoreAnswer {
   name?: string;
 }
 
-type Source = "github" | "file";
+type Source = "account" | "github" | "file";
 const MIN_PASSWORD = 8;
 const message = (e: unknown) => (e instanceof Error && e.message ? e.message : "Arquivo inválido.");
 
@@ -33,6 +33,8 @@ async function withConfirm(run: (replace: boolean) => Promise<RestoreAnswer>, fr
 
 export function RestoreChooser({ onBack, onRestored }: { onBack: () => void; onRestored: (answer: RestoreAnswer) => void }) {
   const [source, setSource] = useState<Source | null>(null);
+  const [email, setEmail] = useState("");
+  const [accountPassword, setAccountPassword] = useState("");
   const [repo, setRepo] = useState("");
   const [token, setToken] = useState("");
   const [password, setPassword] = useState("");
@@ -66,6 +68,8 @@ export function RestoreChooser({ onBack, onRestored }: { onBack: () => void; onR
 
   const fromGithub = () =>
     settle(() => withConfirm((replace) => call<RestoreAnswer>("restoreFromGithub", { repo: repo.trim(), token: token.trim(), password, replace }), "da nuvem"));
+  const fromAccount = () =>
+    settle(() => withConfirm((replace) => call<RestoreAnswer>("restoreFromAccount", { email, password: accountPassword, userAgent: navigator.userAgent, replace }), "da conta"));
   const fromFile = (text: string, pass: string | null) =>
     settle(() => withConfirm((replace) => call<RestoreAnswer>("restoreBackupFile", { text, password: pass, replace }), "do arquivo"));
 
@@ -103,6 +107,13 @@ export function RestoreChooser({ onBack, onRestored }: { onBack: () => void; onR
       </h1>
       <p class="lead">Traga seus dados da cópia de segurança.</p>
       <div class="choice-col">
+        <button class={"choice" + (source === "account" ? " on" : "")} aria-expanded={source === "account"} aria-controls="restore-account" onClick={() => choose("account")}>
+          <strong>
+            <UserRound size={18} aria-hidden="true" />
+            Conta do Lorva
+          </strong>
+          <span class="muted small">Entra na sua conta e traz a cópia criptografada guardada no Armazenamento do Lorva.</span>
+        </button>
         <button class={"choice" + (source === "github" ? " on" : "")} aria-expanded={source === "github"} aria-controls="restore-github" onClick={() => choose("github")}>
           <strong>
             <CloudDownload size={18} aria-hidden="true" />
@@ -118,6 +129,35 @@ export function RestoreChooser({ onBack, onRestored }: { onBack: () => void; onR
           <span class="muted small">Importa um arquivo exportado pelo Lorva.</span>
         </button>
       </div>
+
+      {source === "account" && (
+        <form
+          id="restore-account"
+          onSubmit={(e) => {
+            e.preventDefault();
+            if (email.trim() !== "" && accountPassword !== "") void fromAccount();
+          }}
+        >
+          <h2 class="sub-title">Entrar na conta</h2>
+          <label class="field">
+            <span>E-mail</span>
+            <input type="email" value={email} autoComplete="username" spellcheck={false} onInput={(e) => setEmail(e.currentTarget.value)} />
+          </label>
+          <label class="field">
+            <span>Senha</span>
+            <input type="password" value={accountPassword} autoComplete="current-password" onInput={(e) => setAccountPassword(e.currentTarget.value)} />
+          </label>
+          {busy && (
+            <p class="muted small" role="status">
+              A chave é gerada aqui a partir da sua senha. Leva alguns segundos de propósito, para dificultar quem tenta adivinhar.
+            </p>
+          )}
+          {errorLine}
+          <button class="btn primary" type="submit" disabled={email.trim() === "" || accountPassword === "" || busy}>
+            {busy ? "Entrando…" : "Entrar e trazer os dados"}
+          </button>
+        </form>
+      )}
 
       {source === "github" && (
         <form

@@ -84,7 +84,7 @@ export function Segmented<T extends string>({ value, onChange, options, label }:
   return (
     <div class="segmented" role="tablist" aria-label={label}>
       {options.map((o) => (
-        <button key={o.value} role="tab" aria-selected={o.value === value} class={o.value === value ? "on" : ""} onClick={() => onChange(o.value)}>
+        <button type="button" key={o.value} role="tab" aria-selected={o.value === value} class={o.value === value ? "on" : ""} onClick={() => onChange(o.value)}>
           {o.label}
         </button>
       ))}

@@ -4,7 +4,7 @@
 // with its depth, so the back action closes dialogs before it leaves the page. Focus goes in, Tab stays
 // in, and focus returns to the opener.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { X } from "lucide-preact";
 import { Layer } from "./layer";
 import { confirmDialog, confirmPending, answerConfirm } from "./confirm";
@@ -65,8 +65,12 @@ export function Dialog(props: DialogProps) {
   return props.open ? <OpenDialog {...props} /> : null;
 }
 
+let titles = 0;
+
 function OpenDialog({ onClose, title, footer, wide, dirty, onSubmit, required, children }: DialogProps) {
   const panel = useRef<HTMLDivElement>(null);
+  // Dialogs stack (a detail sheet under its editor): each names itself by its own title.
+  const [titleId] = useState(() => "dialog-title-" + ++titles);
   const latest = useRef({ dirty, onClose, required });
   latest.current = { dirty, onClose, required };
   const asking = useRef(false);
@@ -192,7 +196,7 @@ function OpenDialog({ onClose, title, footer, wide, dirty, onSubmit, required, c
           class={"dialog panel" + (wide ? " wide" : "")}
           role="dialog"
           aria-modal="true"
-          aria-labelledby="dialog-title"
+          aria-labelledby={titleId}
           tabIndex={-1}
           ref={panel}
           onKeyDown={onKey}
@@ -202,7 +206,7 @@ function OpenDialog({ onClose, title, footer, wide, dirty, onSubmit, required, c
         >
           {!required && <div class="sheet-handle" aria-hidden="true" />}
           <div class="dialog-head">
-            <h2 id="dialog-title">{title}</h2>
+            <h2 id={titleId}>{title}</h2>
             {!required && (
               <button class="icon-btn" aria-label="Fechar" title="Fechar" onClick={() => void requestFromUi()}>
                 <X size={18} aria-hidden="true" />

@@ -4,7 +4,7 @@
 import {
   Baby, Bath, Bike, Car, CreditCard, Dumbbell, File, Gamepad2, Gift, GraduationCap, Heart, HeartPulse, House, Landmark,
   Laptop, Lightbulb, Package, Palette, PawPrint, Percent, PiggyBank, Pill, Plane, Receipt, Scale, Scissors, Shield,
-  Shirt, ShoppingBag, ShoppingCart, Sparkles, Target, TrendingUp, Tv, Utensils, Wallet, Wifi, Wrench,
+  Shirt, ShoppingBag, ShoppingCart, Sparkles, Star, Target, TrendingUp, Tv, Utensils, Wallet, Wifi, Wrench,
 } from "lucide-preact";
 import type { LucideIcon } from "lucide-preact";
 import { contrast, parseHex } from "../shell/theme/colour";
@@ -29,7 +29,7 @@ const ICONS: Record<string, Icon> = {
   "heart-pulse": HeartPulse, home: House, landmark: Landmark, laptop: Laptop, lightbulb: Lightbulb, package: Package,
   palette: Palette, paw: PawPrint, percent: Percent, "piggy-bank": PiggyBank, pill: Pill, plane: Plane, scale: Scale,
   scissors: Scissors, shield: Shield, shirt: Shirt, sparkles: Sparkles, "trending-up": TrendingUp, tv: Tv,
-  utensils: Utensils, wifi: Wifi, wrench: Wrench, target: Target, receipt: Receipt, wallet: Wallet,
+  utensils: Utensils, wifi: Wifi, wrench: Wrench, target: Target, receipt: Receipt, wallet: Wallet, star: Star,
 };
 
 export function iconFor(key: string | undefined): Icon {

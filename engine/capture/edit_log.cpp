@@ -1,0 +1,90 @@
+#include "engine/capture/edit_log.h"
+
+#include <algorithm>
+
+namespace lorva {
+
+json::array& EditLog::list(std::string_view collection) {
+  json::value& v = doc_[collection];
+  if (!v.is_array()) v = json::array();
+  return v.get_array();
+}
+
+void EditLog::note(std::string_view collection, std::string_view id, size_t index, const json::value& before) {
+  for (const RecordWas& r : was_)
+    if (r.collection == collection && r.id == id) return;
+  was_.push_back({std::string(collection), std::string(id), index, before});
+}
+
+json::object* EditLog::edit(std::string_view collection, std::string_view id) {
+  if (id.empty()) return nullptr;
+  json::array& records = list(collection);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].is_object() && json::getText(records[i], "id") == id) {
+      note(collection, id, i, records[i]);
+      return &records[i].get_object();
+    }
+  return nullptr;
+}
+
+void EditLog::put(std::string_view collection, json::object record) {
+  std::string id(json::getText(record, "id"));
+  if (json::object* at = edit(collection, id)) {
+    *at = std::move(record);
+    return;
+  }
+  json::array& records = list(collection);
+  note(collection, id, records.size(), nullptr);
+  records.emplace_back(std::move(record));
+}
+
+bool EditLog::remove(std::string_view collection, std::string_view id) {
+  json::array& records = list(collection);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].is_object() && json::getText(records[i], "id") == id) {
+      note(collection, id, i, records[i]);
+      records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  return false;
+}
+
+bool EditLog::addToList(std::string_view member, std::string_view text) {
+  json::array& items = list(member);
+  for (const json::value& v : items)
+    if (v.is_string() && v.get_string() == text) return false;
+  items.emplace_back(text);
+  added_.push_back(std::string(member) + "\t" + std::string(text));
+  return true;
+}
+
+const json::object* recordIn(const json::object& doc, std::string_view collection, std::string_view id) {
+  if (id.empty()) return nullptr;
+  for (const json::value& v : json::getArray(doc, collection))
+    if (v.is_object() && json::getText(v, "id") == id) return &v.get_object();
+  return nullptr;
+}
+
+bool listHas(const json::object& record, std::string_view member, std::string_view text) {
+  const json::array& items = json::getArray(record, member);
+  return std::any_of(items.begin(), items.end(),
+                     [&](const json::value& v) { return v.is_string() && v.get_string() == text; });
+}
+
+void listAdd(json::object& record, std::string_view member, std::string_view text) {
+  if (listHas(record, member, text)) return;
+  json::value& v = record[member];
+  if (!v.is_array()) v = json::array();
+  v.get_array().emplace_back(text);
+}
+
+void listDrop(json::object& record, std::string_view member, std::string_view text) {
+  json::value* v = record.if_contains(member);
+  if (!v || !v->is_array()) return;
+  json::array& items = v->get_array();
+  for (auto it = items.begin(); it != items.end();)
+    it = it->is_string() && it->get_string() == text ? items.erase(it) : it + 1;
+  if (items.empty()) json::removeMember(record, member);
+}
+
+}  // namespace lorva

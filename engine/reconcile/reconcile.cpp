@@ -1,0 +1,75 @@
+// The steps run in a fixed order: each may make the next one's work (a reversal makes its debit
+// neutral, and a neutral debit gives back the bill month it paid).
+#include "engine/reconcile/reconcile.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/capture/edit_log.h"
+#include "engine/core/errors.h"
+#include "engine/reconcile/neutral_links.h"
+#include "engine/reconcile/reconcile_scope.h"
+#include "engine/reconcile/reserve_flags.h"
+#include "engine/reconcile/reversal_pairs.h"
+#include "engine/reconcile/transfer_pairs.h"
+
+namespace lorva {
+namespace {
+
+std::string counted(int n, std::string_view one, std::string_view many) {
+  return n == 1 ? std::string(one) : std::to_string(n) + std::string(many);
+}
+
+}  // namespace
+
+ReconcileCounts reconcileDocument(json::value& document, std::string_view today) {
+  if (!document.is_object()) throw UserError("Documento inválido.");
+  json::object& doc = document.get_object();
+  EditLog log(doc);
+  ReconcileCounts counts;
+  ReconcileScope scope(doc, today);
+
+  ReversalResult reversals = pairReversals(log, scope);
+  counts.reversals = reversals.pairs;
+  dropNeutralLinks(log, document);
+  counts.reserves = flagReserves(log, scope);
+  counts.transfers = pairTransfers(log);
+
+  // A record edited back to what it was is no change: the pass must write nothing when nothing moved.
+  std::set<std::string> members;
+  for (const RecordWas& was : log.records()) {
+    const json::object* now = recordIn(doc, was.collection, was.id);
+    bool same = now ? was.before.is_object() && was.before.get_object() == *now : was.before.is_null();
+    if (!same) members.insert(was.collection);
+  }
+  counts.members.assign(members.begin(), members.end());
+  counts.changed = !counts.members.empty();
+  return counts;
+}
+
+std::vector<std::string> reconcileNotices(const ReconcileCounts& c) {
+  std::vector<std::string> out;
+  if (c.reversals)
+    out.push_back(counted(c.reversals, "Um débito estornado pelo banco não conta como gasto nem como entrada.",
+                          " débitos estornados pelo banco não contam como gasto nem como entrada."));
+  if (c.incomes)
+    out.push_back(counted(c.incomes,
+                          "Uma entrada do extrato foi reconhecida como salário (Renda) e não conta duas vezes.",
+                          " entradas do extrato foram reconhecidas como salário (Renda) e não contam duas vezes."));
+  if (c.reserves)
+    out.push_back(counted(c.reserves, "Uma movimentação de reserva ou investimento não conta como gasto nem entrada.",
+                          " movimentações de reserva ou investimento não contam como gasto nem entrada."));
+  if (c.linked)
+    out.push_back(counted(c.linked, "Um pagamento do extrato foi ligado a uma conta ou parcela.",
+                          " pagamentos do extrato foram ligados às suas contas e parcelas."));
+  if (c.cardPayments)
+    out.push_back(counted(c.cardPayments,
+                          "Um pagamento de fatura não conta mais como gasto: as compras do cartão já contam.",
+                          " pagamentos de fatura não contam mais como gasto: as compras do cartão já contam."));
+  if (c.transfers)
+    out.push_back(counted(c.transfers, "Uma transferência entre suas contas foi identificada.",
+                          " transferências entre suas contas identificadas."));
+  return out;
+}
+
+}  // namespace lorva
