@@ -155,6 +155,32 @@ describe("budget page", () => {
     assert.deepEqual(settings.categoryLimits, { "c-moradia": 500 });
   });
 
+  test("letters typed in the category select stay in it: no shortcut of the page acts on them", async () => {
+    await app.go("/orcamento");
+    // Every key that reaches the window, where the page's shortcuts listen.
+    await app.page.evaluate(() => {
+      const w = window as unknown as { reached: string[] };
+      w.reached = [];
+      addEventListener("keydown", (e) => w.reached.push(e.key));
+    });
+    const select = app.page.locator("#limit-category");
+    await select.focus();
+    await app.page.keyboard.press("n");
+    await app.page.keyboard.press("ArrowDown");
+    await app.page.waitForSelector("#limit-category[aria-expanded='true']");
+    await app.page.keyboard.press("Escape");
+    await app.page.waitForSelector("#limit-category[aria-expanded='false']");
+    assert.deepEqual(await app.page.evaluate(() => (window as unknown as { reached: string[] }).reached), []);
+    // The same letter outside the select is the quick entry's shortcut.
+    await select.blur();
+    await app.page.keyboard.press("n");
+    const entry = app.page.getByRole("dialog").first();
+    await entry.waitFor();
+    assert.deepEqual(await app.page.evaluate(() => (window as unknown as { reached: string[] }).reached), ["n"]);
+    await app.page.keyboard.press("Escape");
+    await entry.waitFor({ state: "detached" });
+  });
+
   test("the split dialog: a preset with its toast and Desfazer, a group typed over 100%", async () => {
     await app.go("/orcamento");
     await app.page.getByRole("button", { name: "Mudar a divisão" }).click();
