@@ -124,7 +124,7 @@ class PlanBook {
   void indexRecords();
 
   std::shared_ptr<const json::value> sound_;  // the document without its damaged records, when it has some
-  const json::value* doc_;            // the given document or sound_
+  const json::value* doc_;                    // the given document or sound_
   std::string today_;
   const json::value* override_;
   // Keys are views into the document or the override.
