@@ -131,9 +131,7 @@ json::value removeCategoryLimit(Engine& e, const json::object& a) {
 
 void registerBudgetPageOps(Registry& r) {
   r.add("view.budget", {"month"}, [](Engine& e, const json::object& a) -> json::value {
-    std::string month = a.contains("month") && !a.at("month").is_null() ? argMonth(a, "month")
-                        : e.store().month().empty()                     ? e.clock().currentMonth()
-                                                                        : e.store().month();
+    std::string month = viewedMonthArg(e, a);
     return views::cachedView(e, "budget|" + month, [&] {
       PlanScope scope(e);
       return views::budgetView(scope.monthPlan(), month);

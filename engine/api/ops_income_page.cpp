@@ -283,16 +283,11 @@ json::value removeIncome(Engine& e, const json::object& a) {
   return answer;
 }
 
-std::string viewedMonth(Engine& e, const json::object& a) {
-  if (a.contains("month") && !a.at("month").is_null()) return argMonth(a, "month");
-  return e.store().month().empty() ? e.clock().currentMonth() : e.store().month();
-}
-
 }  // namespace
 
 void registerIncomePageOps(Registry& r) {
   r.add("view.income", {"month"}, [](Engine& e, const json::object& a) -> json::value {
-    std::string month = viewedMonth(e, a);
+    std::string month = viewedMonthArg(e, a);
     return views::cachedView(e, "income|" + month, [&] { return views::incomeView(e.store().data(), month); });
   });
   r.add("incomeFormFacts", {"income", "month"}, [](Engine& e, const json::object& a) -> json::value {

@@ -26,6 +26,11 @@ json::value actionAnswer(Engine& engine, std::string text, std::string_view tone
   return out;
 }
 
+std::string viewedMonthArg(Engine& engine, const json::object& args) {
+  if (args.contains("month") && !args.at("month").is_null()) return argMonth(args, "month");
+  return engine.store().month().empty() ? engine.clock().currentMonth() : engine.store().month();
+}
+
 const json::object& draftArg(const json::object& args, std::string_view name) {
   const json::value& v = argValue(args, name);
   if (!v.is_object())

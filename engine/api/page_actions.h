@@ -26,6 +26,9 @@ RecordBefore recordBefore(Engine& engine, std::string_view collection, std::stri
 json::value actionAnswer(Engine& engine, std::string text, std::string_view tone,
                          std::optional<UndoEntry> undo = std::nullopt);
 
+// The `month` argument when given, else the month the fronts are viewing, else the current month.
+std::string viewedMonthArg(Engine& engine, const json::object& args);
+
 // A record argument that must be an object (a draft from a form), else UserError on the field.
 const json::object& draftArg(const json::object& args, std::string_view name);
 

@@ -24,11 +24,14 @@ CachedBook& engineCache(Engine& engine) {
   CachedBook& cache = engine.storeCache<CachedBook>();
   const Store& store = engine.store();
   std::string today = engine.clock().todayIso();
-  if (!cache.book || cache.document != &store.data() || cache.revision != store.revision() ||
-      cache.replacements != store.replacementCount() || cache.today != today) {
+  bool sameDocument = cache.book && cache.document == &store.data() && cache.revision == store.revision() &&
+                      cache.replacements == store.replacementCount();
+  if (!sameDocument || cache.today != today) {
     cache.month.reset();
+    // Only the day changed: the new book keeps the reading of the transactions.
+    std::unique_ptr<PlanBook> next = sameDocument ? std::make_unique<PlanBook>(*cache.book, today) : nullptr;
     cache.book.reset();
-    cache.book = std::make_unique<PlanBook>(store.data(), today);
+    cache.book = next ? std::move(next) : std::make_unique<PlanBook>(store.data(), today);
     cache.document = &store.data();
     cache.revision = store.revision();
     cache.replacements = store.replacementCount();

@@ -1,7 +1,8 @@
 // The PlanBook an operation computes with. The engine's book is kept by the engine for the life of its
-// store and rebuilt when the document revision, the document itself or today changes, so pages
-// that ask for many invoices of one document reuse the same figures. A record given by value that differs
-// from the document's record of its id gets a private book, so results never depend on the cache.
+// store and rebuilt when the document revision, the document itself or today changes (a new day keeps
+// the reading of the transactions), so pages that ask for many invoices of one document reuse the same
+// figures. A record given by value that differs from the document's record of its id gets a private
+// book, so results never depend on the cache.
 // Only the store thread uses a scope, and only during one operation.
 #pragma once
 

@@ -35,14 +35,28 @@ PlanBook::PlanBook(const json::value& document, std::string today, const json::v
       override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
   // Transactions are checked by the index's own pass over them (every plan reads them through it); the
   // other collections here. A damaged record sends the book to a copy without it.
-  transactions_ = std::make_unique<TransactionIndex>(document);
-  if (transactions_->unreadable() > 0 || hasDamagedRecord(document, {"transactions"})) {
-    sound_ = withoutDamagedRecords(document);
-    if (sound_) {
-      doc_ = &*sound_;
+  auto index = std::make_shared<const TransactionIndex>(document);
+  transactions_ = index;
+  if (index->unreadable() > 0 || hasDamagedRecord(document, {"transactions"})) {
+    if (std::optional<json::value> sound = withoutDamagedRecords(document)) {
+      sound_ = std::make_shared<const json::value>(std::move(*sound));
+      doc_ = sound_.get();
       transactions_.reset();  // read again, from the copy
     }
   }
+  indexRecords();
+}
+
+PlanBook::PlanBook(const PlanBook& earlier, std::string today)
+    : sound_(earlier.sound_),
+      doc_(earlier.doc_),
+      today_(std::move(today)),
+      override_(earlier.override_),
+      transactions_(earlier.transactions_) {
+  indexRecords();
+}
+
+void PlanBook::indexRecords() {
   for (const json::value& v : json::getArray(*doc_, "institutions")) {
     if (!v.is_object()) continue;
     std::string_view id = json::getText(v, "id");
@@ -172,7 +186,7 @@ std::string PlanBook::installmentDueDate(const json::object& purchase, int i) {
 }
 
 const TransactionIndex& PlanBook::transactions() {
-  if (!transactions_) transactions_ = std::make_unique<TransactionIndex>(*doc_);
+  if (!transactions_) transactions_ = std::make_shared<const TransactionIndex>(*doc_);
   return *transactions_;
 }
 

@@ -49,6 +49,11 @@ class PlanBook {
   PlanBook(const json::value& document, std::string today, const json::value* cardOverride = nullptr);
   // The book points into its document: a temporary one would die first.
   PlanBook(json::value&& document, std::string today, const json::value* cardOverride = nullptr) = delete;
+  // The book of another day for the same document, unchanged since `earlier` was made: it shares the
+  // earlier book's reading of the transactions and its copy without damaged records (neither depends
+  // on the day), so a new day does not read tens of thousands of transactions again. Answers are those
+  // of a book made afresh. The document and override must outlive both books; `earlier` may go first.
+  PlanBook(const PlanBook& earlier, std::string today);
   ~PlanBook();
   PlanBook(const PlanBook&) = delete;
   PlanBook& operator=(const PlanBook&) = delete;
@@ -116,8 +121,10 @@ class PlanBook {
   // Whether the transaction settles installment of this purchase in a way that proves its charge date.
   bool provesChargeDate(const TxFacts& tx, const json::object& purchase);
 
-  std::optional<json::value> sound_;  // the document without its damaged records, when it has some
-  const json::value* doc_;            // the given document or sound_
+  void indexRecords();
+
+  std::shared_ptr<const json::value> sound_;  // the document without its damaged records, when it has some
+  const json::value* doc_;                    // the given document or sound_
   std::string today_;
   const json::value* override_;
   // Keys are views into the document or the override.
@@ -125,7 +132,7 @@ class PlanBook {
   std::unordered_map<std::string_view, const json::object*> purchases_;
   std::unordered_map<std::string_view, std::unique_ptr<CardState>> cards_;
   std::optional<std::set<std::string>> statementLinked_;
-  std::unique_ptr<TransactionIndex> transactions_;
+  std::shared_ptr<const TransactionIndex> transactions_;  // shared with books of other days
   // Keys are views into the document.
   std::unordered_map<std::string_view, TransactionIndex::List> txByInstitution_;  // dated, by date
   std::set<std::string> inProgress_;  // figures being computed: a guard against circular data

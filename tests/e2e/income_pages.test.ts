@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, visibleAmounts, type App } from "./support";
 import { formatMoney } from "../../web/src/format/money";
-import type { BrowserContextOptions } from "playwright-core";
+import type { BrowserContextOptions, Locator } from "playwright-core";
 
 const WIDE = { viewport: { width: 1440, height: 900 } };
 const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
@@ -28,6 +28,12 @@ const textOf = async (app: App, selector: string) => clean(await app.page.locato
 const waitText = (app: App, selector: string, expected: string) =>
   app.page.waitForFunction(([s, e]) => (document.querySelector(s)?.textContent ?? "").replace(/\s+/g, " ").trim() === e, [selector, expected] as const);
 const money = (x: number) => formatMoney(x).replace(/\u00a0/g, " ");
+/** Empties a money field as a person does, one Backspace per digit. (`fill("")` selects the text and then
+ *  deletes it in a second step, and the field's move of the caret to the end on focus may come between.) */
+async function clearMoney(field: Locator): Promise<void> {
+  await field.click();
+  while ((await field.inputValue()) !== "") await field.press("Backspace");
+}
 
 describe("income page", () => {
   let app: App;
@@ -64,8 +70,7 @@ describe("income page", () => {
     const dialog = app.page.getByRole("dialog", { name: "Salário · março de 2026" });
     await dialog.waitFor();
     const value = dialog.locator("#income-month-value");
-    await value.fill("");
-    await value.click();
+    await clearMoney(value);
     await app.page.keyboard.type("700000");
     await dialog.getByText("− " + money(918.87) + " em relação ao previsto").waitFor();
     await dialog.getByLabel("Já recebi").check();
@@ -85,8 +90,7 @@ describe("income page", () => {
     const dialog = app.page.getByRole("dialog", { name: "Editar: Salário" });
     await dialog.waitFor();
     const gross = dialog.locator("#income-gross");
-    await gross.fill("");
-    await gross.click();
+    await clearMoney(gross);
     await app.page.keyboard.type("300000");
     await app.page.keyboard.press("Tab"); // the INSS follows once the gross is left
     await app.page.waitForFunction(() => [...document.querySelectorAll(".deduction-caption")].some((c) => c.textContent?.includes("253,41")));
@@ -151,6 +155,32 @@ describe("budget page", () => {
     assert.deepEqual(settings.categoryLimits, { "c-moradia": 500 });
   });
 
+  test("letters typed in the category select stay in it: no shortcut of the page acts on them", async () => {
+    await app.go("/orcamento");
+    // Every key that reaches the window, where the page's shortcuts listen.
+    await app.page.evaluate(() => {
+      const w = window as unknown as { reached: string[] };
+      w.reached = [];
+      addEventListener("keydown", (e) => w.reached.push(e.key));
+    });
+    const select = app.page.locator("#limit-category");
+    await select.focus();
+    await app.page.keyboard.press("n");
+    await app.page.keyboard.press("ArrowDown");
+    await app.page.waitForSelector("#limit-category[aria-expanded='true']");
+    await app.page.keyboard.press("Escape");
+    await app.page.waitForSelector("#limit-category[aria-expanded='false']");
+    assert.deepEqual(await app.page.evaluate(() => (window as unknown as { reached: string[] }).reached), []);
+    // The same letter outside the select is the quick entry's shortcut.
+    await select.blur();
+    await app.page.keyboard.press("n");
+    const entry = app.page.getByRole("dialog").first();
+    await entry.waitFor();
+    assert.deepEqual(await app.page.evaluate(() => (window as unknown as { reached: string[] }).reached), ["n"]);
+    await app.page.keyboard.press("Escape");
+    await entry.waitFor({ state: "detached" });
+  });
+
   test("the split dialog: a preset with its toast and Desfazer, a group typed over 100%", async () => {
     await app.go("/orcamento");
     await app.page.getByRole("button", { name: "Mudar a divisão" }).click();
@@ -207,8 +237,7 @@ describe("goals page", () => {
     await app.page.locator(".dialog-foot").getByRole("button", { name: "Retirar" }).click();
     await dialog.getByText("Você só tem " + money(3100) + " guardado").waitFor();
     await dialog.getByRole("button", { name: "Guardar" }).click();
-    await dialog.locator("#move-amount").fill("");
-    await dialog.locator("#move-amount").click();
+    await clearMoney(dialog.locator("#move-amount"));
     await app.page.keyboard.type("10000");
     await app.page.locator(".dialog-foot").getByRole("button", { name: "Guardar" }).click();
     await app.page.getByText(money(100) + " guardado em Viagem para o Chile.").waitFor();

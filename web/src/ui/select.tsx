@@ -1,7 +1,8 @@
 // The select: the platform's own on devices whose primary pointer is coarse (its picker suits a finger);
 // elsewhere a button that opens a list box. The button keeps focus and points at the active option
 // (aria-activedescendant); arrows, Home and End move over enabled options, Enter or Space chooses, typing
-// jumps, Escape closes and Tab closes and moves on. The list sits in the modal layer, placed by
+// jumps, Escape closes and Tab closes and moves on. The keys it handles go no further, so a page's
+// shortcuts never act on them. The list sits in the modal layer, placed by
 // `placeList`, and follows scrolls and resizes; it closes when the button leaves the visible area or on a
 // press outside.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
@@ -148,7 +149,9 @@ function ListSelect({ value, onChange, options, id, ariaLabel, placeholder }: Se
     if (isTypeAheadKey(e)) {
       const r = typeAhead(typed.current, e.key, e.timeStamp, labels, enabled, open ? activeRef.current : chosen);
       typed.current = r.state;
+      // The letter is the select's: no shortcut of the page may act on it too.
       e.preventDefault();
+      e.stopPropagation();
       if (r.index < 0) return;
       // Closed, the jump chooses at once, as the platform's select does.
       if (open) setActive(r.index);
@@ -158,6 +161,7 @@ function ListSelect({ value, onChange, options, id, ariaLabel, placeholder }: Se
     if (!open) {
       if (["ArrowDown", "ArrowUp", "Enter", " "].includes(e.key)) {
         e.preventDefault();
+        e.stopPropagation();
         show(chosen);
       }
       return;

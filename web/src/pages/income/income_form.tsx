@@ -48,19 +48,25 @@ export function IncomeForm({ record, month, types, presets, accounts, onClose }:
 
   const set = (patch: Partial<IncomeRecord>) => setDraft((d) => ({ ...d, ...patch }));
   // The gross the deductions were last matched to: an INSS at its table value follows the new gross once
-  // the field is left (or before saving), not at every digit typed.
+  // the field is left (or before saving), not at every digit typed. `grossNow` is the last typed value,
+  // which a render may not show yet when the field is left.
   const grossBase = useRef(record.gross);
+  const grossNow = useRef(record.gross);
   const followGross = async (current: IncomeRecord): Promise<IncomeRecord> => {
-    if (current.gross === grossBase.current) return current;
+    const gross = grossNow.current;
+    if (gross === grossBase.current) return { ...current, gross };
     try {
-      const next = await call<IncomeRecord>("incomeWithGross", { income: { ...current, gross: grossBase.current }, gross: current.gross });
-      grossBase.current = current.gross;
-      const followed = { ...current, deductions: next.deductions };
-      setDraft((d) => (d.gross === current.gross ? { ...d, deductions: next.deductions } : d));
-      return followed;
+      const next = await call<IncomeRecord>("incomeWithGross", { income: { ...current, gross: grossBase.current }, gross });
+      grossBase.current = gross;
+      setDraft((d) => (d.gross === gross ? { ...d, deductions: next.deductions } : d));
+      return { ...current, gross, deductions: next.deductions };
     } catch {
-      return current; // the engine checks the gross again on save
+      return { ...current, gross }; // the engine checks the gross again on save
     }
+  };
+  const setGross = (gross: number) => {
+    grossNow.current = gross;
+    set({ gross });
   };
   const setDeduction = (i: number, patch: Partial<Deduction>) =>
     setDraft((d) => ({ ...d, deductions: d.deductions.map((x, j) => (j === i ? { ...x, ...patch } : x)) }));
@@ -130,7 +136,7 @@ export function IncomeForm({ record, month, types, presets, accounts, onClose }:
         <input {...fieldAria(P + "name", err("name"))} placeholder="Ex.: Salário, Freela, Aluguel recebido" maxLength={80} value={draft.name} onInput={(e) => set({ name: e.currentTarget.value })} />
       </Field>
       <Field id={P + "gross"} label="Valor bruto mensal" error={err("gross")} hint="Antes dos descontos. Se mudar num mês, use “Ajustar valor do mês”.">
-        <MoneyInput id={P + "gross"} value={draft.gross} onChange={(gross) => set({ gross })} onBlur={() => void followGross(draft)} />
+        <MoneyInput id={P + "gross"} value={draft.gross} onChange={setGross} onBlur={() => void followGross(draft)} />
       </Field>
       <Field id={P + "institutionId"} label="Em qual banco você recebe" error={err("institutionId")}>
         <Select
