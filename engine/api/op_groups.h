@@ -47,5 +47,6 @@ void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPr
 
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);
+void registerReconcileReviewOps(Registry& r);  // "Revisar extrato": reconcileSuggestions, accept, refuse
 
 }  // namespace lorva::api

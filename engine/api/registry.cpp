@@ -63,6 +63,7 @@ const Registry& operations() {
     registerGithubCardOps(r);
     registerSettingsPageOps(r);
     registerReconcileOps(r);
+    registerReconcileReviewOps(r);
     return r;
   }();
   return registry;
