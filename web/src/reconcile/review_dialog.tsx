@@ -1,7 +1,8 @@
 // "Revisar extrato": the payments the engine was not sure about, each beside what it would pay and
 // why, with "Não é" and "É o mesmo". The banner that opens it sits over the transactions list and on
 // the month page while something waits for an answer. Every answer is the engine's (one change with
-// undo); the list follows the engine's change events.
+// undo); the list follows the engine's change events. The answer's notice and its "Desfazer" show
+// inside the dialog: the page under a dialog (toasts included) cannot be reached until it closes.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { call } from "../bridge/bridge";
 import { Dialog } from "../ui/dialog";
@@ -9,7 +10,8 @@ import { EmptyState } from "../ui/controls";
 import { useView } from "../ui/data";
 import { useMoney } from "../ui/money";
 import { toast } from "../ui/toast";
-import { showAnswer, type EngineToast } from "../editor/parts_toast";
+import { releaseUndo } from "../ui/payable";
+import { toastText, type EngineToast } from "../editor/parts_toast";
 
 export interface Suggestion {
   txId: string;
@@ -59,24 +61,29 @@ export function ReviewDialog({ onClose }: { onClose: () => void }) {
   const { data, reload } = useView<Review>("reconcileSuggestions");
   const money = useMoney();
   const [busy, setBusy] = useState(false);
+  const [done, setDone] = useState<{ text: string; token: string } | null>(null);
   const list = useRef<HTMLDivElement>(null);
   const close = useRef<HTMLButtonElement>(null);
   const answered = useRef(false);
+  const held = useRef<string | null>(null);
+  held.current = done?.token ?? null;
+  // Closing the dialog lets the last answer's undo go.
+  useEffect(() => () => void (held.current && releaseUndo(held.current)), []);
 
-  // After an answer its buttons are gone: focus goes to the next suggestion, or to "Fechar".
+  // After an answer (or its undo) its buttons are gone: focus goes to the first suggestion left, or to
+  // "Fechar".
   useEffect(() => {
     if (!answered.current || !data) return;
     answered.current = false;
     (list.current?.querySelector<HTMLElement>(".review-item .btn.primary") ?? close.current)?.focus();
   }, [data]);
 
-  const answer = async (op: "acceptSuggestion" | "refuseSuggestion", s: Suggestion) => {
+  const run = async (work: () => Promise<void>) => {
     if (busy) return;
     setBusy(true);
     try {
-      const result = await call<{ toast: EngineToast; undo: string }>(op, { txId: s.txId, key: s.key });
+      await work();
       answered.current = true;
-      showAnswer(result, money, reload);
     } catch (e) {
       toast(e instanceof Error ? e.message : String(e), "error");
     } finally {
@@ -84,23 +91,43 @@ export function ReviewDialog({ onClose }: { onClose: () => void }) {
       reload();
     }
   };
+  const answer = (op: "acceptSuggestion" | "refuseSuggestion", s: Suggestion) =>
+    run(async () => {
+      const result = await call<{ toast: EngineToast; undo: string }>(op, { txId: s.txId, key: s.key });
+      if (done) releaseUndo(done.token);
+      setDone({ text: toastText(result.toast, money), token: result.undo });
+    });
+  const undo = () =>
+    run(async () => {
+      if (!done) return;
+      await call("undo", { token: done.token });
+      setDone(null);
+    });
 
   return (
-    <Dialog
-      open
-      wide
-      title="Revisar extrato"
-      onClose={onClose}
-      footer={
-        <div class="actions end">
-          <button ref={close} type="button" class="btn" onClick={onClose}>
-            Fechar
-          </button>
-        </div>
-      }
-    >
+    <Dialog open wide title="Revisar extrato" onClose={onClose}>
       <div ref={list} class="review" aria-busy={!data || busy}>
-        {data && data.count === 0 && <EmptyState title={data.empty.title} text={data.empty.text} />}
+        <p class="review-done" role="status">
+          {done && (
+            <>
+              {done.text}{" "}
+              <button type="button" class="link-btn" disabled={busy} onClick={() => void undo()}>
+                Desfazer
+              </button>
+            </>
+          )}
+        </p>
+        {data && data.count === 0 && (
+          <EmptyState
+            title={data.empty.title}
+            text={data.empty.text}
+            action={
+              <button ref={close} type="button" class="btn primary" onClick={onClose}>
+                Fechar
+              </button>
+            }
+          />
+        )}
         {data && data.count > 0 && (
           <section aria-labelledby="review-heading">
             <h3 id="review-heading" class="review-heading">
