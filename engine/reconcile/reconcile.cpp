@@ -8,6 +8,7 @@
 #include "engine/capture/edit_log.h"
 #include "engine/core/errors.h"
 #include "engine/capture/payment_links.h"
+#include "engine/reconcile/income_links.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
 #include "engine/reconcile/payment_matches.h"
@@ -39,6 +40,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.reversals = reversals.pairs;
   dropNeutralLinks(log, document);
   counts.reserves = flagReserves(log, scope);
+  counts.incomes = linkIncomes(log, scope);
   // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
   counts.transfers = pairTransfers(log);
   // Each link teaches the next round who the payee is ("mesmo destino dos meses anteriores"), so
