@@ -67,6 +67,9 @@ void invoiceOverride(json::object& bill, std::string_view month, double total) {
     json::removeMember(o->get_object(), month);
 }
 
+// A bill paid several times a month: each payment is one share, never the month's value.
+bool paidInShares(const json::object& bill) { return json::getNumber(bill, "times", 1) > 1; }
+
 std::vector<std::string> otherIds(const json::object& doc, std::string_view key, std::string_view exceptId) {
   std::vector<std::string> ids;
   for (const json::object* tx : settling(doc, key, exceptId)) ids.emplace_back(json::getText(*tx, "id"));
@@ -91,7 +94,7 @@ bool faturaLinkable(const json::object& doc, const Payable& p, std::string_view 
   return linkedTotal(doc, p.key, exceptTxId) < kInvoicePaidShare * value;
 }
 
-void linkPayment(EditLog& log, std::string_view txId, const Payable& p) {
+void linkPayment(EditLog& log, std::string_view txId, const Payable& p, std::optional<bool> writeAmount) {
   std::optional<KeyParts> parts = splitKey(p.key);
   if (!parts) return;
   json::object* found = log.edit("transactions", txId);
@@ -110,10 +113,13 @@ void linkPayment(EditLog& log, std::string_view txId, const Payable& p) {
       double invoice = p.reminder ? p.amount : invoiceValue(log.doc(), *bill, month, p.key);
       partial = value < kInvoicePaidShare * invoice;
       amountFlag = !p.reminder && !partial;
+    } else if (writeAmount) {
+      amountFlag = *writeAmount;
     } else {
       amountFlag = !overrideOf(*bill, month) && !p.reminder && !p.envelope &&
                    std::fabs(amount - p.amount) > std::max(0.05, 0.01 * p.amount);
     }
+    if (paidInShares(*bill)) amountFlag = false;
     json::object& paid = objectMember(*bill, "paid");
     settlesPaid = !partial && !paid.contains(occurrence);
     settlesAmount = amountFlag && std::fabs(value - billAmountFor(json::value(*bill), month)) > 0.004;
@@ -230,6 +236,7 @@ void refreshLinkedAmount(EditLog& log, std::string_view txId) {
     if (const json::object* o = recordIn(log.doc(), "transactions", id))
       anyWrote = anyWrote || json::isTrue(*o, "settlesAmount");
   if (overrideOf(*billNow, month) && !anyWrote) return;  // the month's value is the person's
+  if (paidInShares(*billNow)) return;
   double total = linkedTotal(log.doc(), key);
   bool invoice = json::isTrue(snapshot, "cardPayment") || json::getText(*billNow, "categoryId") == "c-fatura";
   json::object* bill = log.edit("bills", parts->refId);

@@ -29,8 +29,10 @@ bool faturaLinkable(const json::object& doc, const Payable& p, std::string_view 
 // Links the transaction to the payable: marks the bill month or the installment paid (unless the
 // payments are still partial), writes the real amount into the bill's month when it differs, and sets
 // the transaction's `settles`, `settlesPaid`, `settlesAmount` (the key leaves `notSettles`). Nothing
-// happens when the transaction is not there.
-void linkPayment(EditLog& log, std::string_view txId, const Payable& p);
+// happens when the transaction is not there. `writeAmount` decides the amount flag of a payment that is
+// not an invoice's (default: the amounts differ by more than max(R$ 0,05, 1%) and the month has no value
+// of its own). A bill paid several times a month (`times` > 1) never gets its value written.
+void linkPayment(EditLog& log, std::string_view txId, const Payable& p, std::optional<bool> writeAmount = std::nullopt);
 // Undoes what the transaction's link did to its payable (paid mark, month value, the paid mark handed
 // to another payment); the transaction itself is unchanged.
 void unlinkedState(EditLog& log, const json::object& tx);
@@ -38,7 +40,7 @@ void unlinkedState(EditLog& log, const json::object& tx);
 // key in `notSettles` (no automatic pass links it there again).
 void unlinkPayment(EditLog& log, std::string_view txId);
 // After a linked transaction's amount changed: the bill month's value and paid mark follow the new
-// total of its payments.
+// total of its payments (a bill paid several times a month keeps its value).
 void refreshLinkedAmount(EditLog& log, std::string_view txId);
 
 // The month (−1, 0, +1 around the date) in which the income is active and pays closest to the date;

@@ -36,7 +36,7 @@ struct Case {
 TEST(ReconcilePayments, LinksSureOffersMaybeRespectsRefusals) {
   std::vector<Case> cases = {
       {"Pix of the exact amount two days before the due day, naming the provider",
-       R"([{"id": "t", "date": "2026-04-02", "description": "Pix enviado Enel Distribuicao", "amount": 187.43, "type": "expense", "institutionId": "itau"}])",
+       R"([{"id": "t", "date": "2026-03-23", "description": "Pix enviado Enel Distribuicao", "amount": 187.43, "type": "expense", "institutionId": "itau"}])",
        "bill:luz:2026-03", ""},
       {"the same payment 8 days late, in the next month, is only offered",
        R"([{"id": "t", "date": "2026-04-02", "description": "Pix enviado Enel Distribuicao", "amount": 187.43, "type": "expense", "institutionId": "itau"}])",
