@@ -83,7 +83,7 @@ Match offered(Engine& e, const std::string& txId, const std::string& key) {
   throw UserError("Esta sugestão não vale mais: o extrato mudou. Confira a lista de novo.", "key");
 }
 
-// One store change over the records `edit` touches, kept for undo; the token, or "" when nothing moved.
+// One store change over the records `edit` touches, kept for undo; returns the undo token.
 template <typename Edit>
 std::string changeWithUndo(Engine& e, const std::vector<std::string>& members, Edit edit) {
   e.store().requireWritable();

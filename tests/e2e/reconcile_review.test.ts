@@ -64,8 +64,8 @@ describe("reviewing the statement", () => {
     assert.equal((await stored(app, "rv-energia")).settles, "bill:exemplo-energia:2026-03");
     await dialog(app).getByRole("button", { name: "Fechar" }).click();
     await dialog(app).waitFor({ state: "detached" });
-    // Focus went back to the banner's button.
-    assert.equal(await app.page.evaluate(() => document.activeElement?.textContent), "Revisar");
+    // Focus goes back to the banner's button.
+    await app.page.waitForFunction(() => document.activeElement?.textContent === "Revisar");
     const row = app.page.locator(".tx-row", { hasText: "Pix enviado energia" });
     await row.locator(".link-line", { hasText: "ligado a Energia · mar/26" }).waitFor();
     assert.equal((await row.locator(".link-badge").textContent())?.trim(), "Paga");
@@ -80,6 +80,8 @@ describe("reviewing the statement", () => {
     await editor.locator(".editor-link", { hasText: "ligado a Energia · mar/26" }).waitFor();
     await app.page.keyboard.press("Escape");
     await editor.waitFor({ state: "detached" });
+    // Escape reaches the sheet once focus is back in it.
+    await app.page.waitForFunction(() => document.activeElement?.textContent?.trim() === "Editar");
     await app.page.keyboard.press("Escape");
     await app.page.getByRole("dialog", { name: "Lançamento" }).waitFor({ state: "detached" });
   });
@@ -97,6 +99,11 @@ describe("reviewing the statement", () => {
     assert.equal(await app.page.locator(".review-banner").count(), 0);
     assert.equal((await app.call<{ count: number }>("reconcileSuggestions")).count, 0);
     assert.equal((await stored(app, "rv-internet")).settles, undefined);
+    // An address can open the dialog: with nothing left it says so.
+    await app.go("/lancamentos?revisar=1");
+    await dialog(app).getByText("Tudo conferido ✓").waitFor();
+    await app.page.keyboard.press("Escape");
+    await dialog(app).waitFor({ state: "detached" });
   });
 });
 
