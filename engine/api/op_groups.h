@@ -49,6 +49,7 @@ void registerRedoSetupOps(Registry& r);     // checkRedoPin, redoSetup
 
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);
+void registerReconcileReviewOps(Registry& r);  // "Revisar extrato": reconcileSuggestions, accept, refuse
 
 // The purchases planner: view.purchases, view.purchase, the plan editor, purchaseSimulator.
 void registerPurchasesPageOps(Registry& r);

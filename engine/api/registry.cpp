@@ -66,6 +66,7 @@ const Registry& operations() {
     registerRedoSetupOps(r);
     registerReconcileOps(r);
     registerPurchasesPageOps(r);
+    registerReconcileReviewOps(r);
     return r;
   }();
   return registry;

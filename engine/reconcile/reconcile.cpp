@@ -8,6 +8,7 @@
 #include "engine/capture/edit_log.h"
 #include "engine/core/errors.h"
 #include "engine/capture/payment_links.h"
+#include "engine/reconcile/income_links.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
 #include "engine/reconcile/payment_matches.h"
@@ -18,6 +19,9 @@
 
 namespace lorva {
 namespace {
+
+// Enough for a payee learnt one month at a time over the look-back window.
+constexpr int kMatchRounds = kLookBackMonths + 2;
 
 std::string counted(int n, std::string_view one, std::string_view many) {
   return n == 1 ? std::string(one) : std::to_string(n) + std::string(many);
@@ -36,15 +40,22 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.reversals = reversals.pairs;
   dropNeutralLinks(log, document);
   counts.reserves = flagReserves(log, scope);
+  counts.incomes = linkIncomes(log, scope);
   // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
   counts.transfers = pairTransfers(log);
-  for (const Match& m : paymentMatches(document, today).sure) {
-    linkPayment(log, m.txId, m.payable);
-    ++counts.linked;
-  }
-  for (const PaidLink& l : manualPaidLinks(document, today)) {
-    linkPayment(log, l.txId, l.payable, l.writeAmount);
-    ++counts.linked;
+  // Each link teaches the next round who the payee is ("mesmo destino dos meses anteriores"), so
+  // matching repeats until a round links nothing: the next pass must find nothing left to do.
+  for (int round = 0; round < kMatchRounds; ++round) {
+    int before = counts.linked;
+    for (const Match& m : paymentMatches(document, today).sure) {
+      linkPayment(log, m.txId, m.payable);
+      ++counts.linked;
+    }
+    for (const PaidLink& l : manualPaidLinks(document, today)) {
+      linkPayment(log, l.txId, l.payable, l.writeAmount);
+      ++counts.linked;
+    }
+    if (counts.linked == before) break;
   }
 
   // A record edited back to what it was is no change: the pass must write nothing when nothing moved.

@@ -65,7 +65,29 @@ const PAGES = [
   ["settings-notices", "/config/avisos"],
   // The import's review of a statement file (one of the engine's fixtures).
   ["import", "/importar", (page) => page.setInputFiles("input[type=file]", join(here, "..", "fixtures", "import", "aspas_saldo_sinal.csv")).then(() => page.waitForSelector(".import-rows"))],
+  // "Revisar extrato" with two statement payments to answer, taken out again after the picture.
+  ["review", "/lancamentos", async (page) => {
+    await api(page, "upsertMany", { collection: "transactions", records: REVIEW_PAYMENTS });
+    await page.locator(".review-banner").getByRole("button", { name: "Revisar" }).click();
+    await page.getByRole("dialog", { name: "Revisar extrato" }).locator(".review-item").nth(1).waitFor();
+  }, async (page) => {
+    for (const { id } of REVIEW_PAYMENTS) await api(page, "remove", { collection: "transactions", id });
+  }],
 ];
+const REVIEW_PAYMENTS = [
+  { id: "shot-energia", date: "2026-03-06", description: "Pix enviado energia", amount: 236.4, type: "expense", institutionId: "exemplo-bb", method: "pix" },
+  { id: "shot-internet", date: "2026-03-04", description: "Pagto internet", amount: 109.9, type: "expense", institutionId: "exemplo-bb", method: "pix" },
+];
+// LORVA_SHOTS=review,transactions takes only those pictures.
+const ONLY = process.env.LORVA_SHOTS?.split(",");
+
+/** An engine operation through the page's session. */
+function api(page, op, args) {
+  return page.evaluate(async ([o, a]) => {
+    const r = await fetch("api/call/" + o, { method: "POST", body: JSON.stringify(a) });
+    if (!r.ok) throw new Error((await r.json()).error);
+  }, [op, args]);
+}
 
 function call(dir, op, args = {}) {
   const r = spawnSync(binary, ["call", op, JSON.stringify(args), "--data-dir", dir, "--now", NOW], { encoding: "utf8" });
@@ -103,7 +125,7 @@ async function shoot(browser, theme, fresh, shots) {
       const page = await context.newPage();
       await page.goto(address);
       await page.waitForSelector("#boot", { state: "detached" });
-      for (const [name, route, before] of shots) {
+      for (const [name, route, before, after] of shots.filter(([name]) => !ONLY || ONLY.includes(name))) {
         await page.evaluate((r) => (location.hash = "#" + r), route);
         await page.waitForSelector(name === "onboarding" ? "[data-screen=onboarding]" : `section.page[data-route='${route.split("?")[0]}']:not([aria-busy])`);
         if (route.includes("conta=")) await page.getByRole("dialog").first().waitFor();
@@ -121,6 +143,7 @@ async function shoot(browser, theme, fresh, shots) {
           await page.keyboard.press("Escape");
           await page.waitForSelector("[role=dialog]", { state: "detached" });
         }
+        if (after) await after(page);
       }
       await context.close();
     }

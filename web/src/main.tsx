@@ -6,5 +6,6 @@ import "./styles/registry.css";
 import "./styles/plan_pages.css";
 import "./styles/bills.css";
 import "./styles/settings.css";
+import "./reconcile/reconcile.css";
 
 render(<Root />, document.getElementById("root")!);

@@ -23,6 +23,9 @@ struct TransactionFilters {
 // The month's rows as the page lists them before any filter: {rows: [{id, date, description, …}],
 // figures}. Costly; cache it per month.
 json::value transactionsBase(MonthPlan& plan, const std::string& month, bool current);
+// What the transaction is tied to, for its badge and its "ligado a …" line: {badge, text, key} for a live
+// link to a bill month or installment ("Paga") or to an income month ("Renda"); null otherwise.
+json::value linkOf(const json::value& doc, const LiveLinks& live, const json::object& tx);
 // The page: the base filtered, grouped under date headings, with the filter options and empty texts.
 // Throws UserError for an unknown chip.
 json::value transactionsView(const json::value& base, const TransactionFilters& filters, const json::array& categories,

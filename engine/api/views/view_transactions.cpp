@@ -40,6 +40,22 @@ std::map<std::string_view, std::vector<const json::object*>> transferLegs(MonthP
 
 }  // namespace
 
+json::value linkOf(const json::value& doc, const LiveLinks& live, const json::object& r) {
+  std::string_view settles = json::getText(r, "settles"), receives = json::getText(r, "receives");
+  if (!settles.empty() && live(settles))
+    if (std::optional<std::string> label = linkLabel(doc, settles))
+      return json::object{{"badge", "Paga"}, {"text", "ligado a " + *label}, {"key", settles}};
+  if (!receives.empty() && isLiveIncomeLink(doc, receives)) {
+    size_t colon = receives.rfind(':');
+    std::string_view incomeId = receives.substr(4, colon - 4), month = receives.substr(colon + 1);
+    if (const json::object* inc = byId(doc, "incomes", incomeId))
+      return json::object{{"badge", "Renda"},
+                          {"text", "ligado a " + json::getString(*inc, "name") + " · " + monthShort(month)},
+                          {"key", receives}};
+  }
+  return nullptr;
+}
+
 json::value transactionsBase(MonthPlan& plan, const std::string& month, bool current) {
   const json::value& doc = plan.document();
   const json::array& categories = json::getArray(doc, "categories");
@@ -136,6 +152,7 @@ json::value transactionsBase(MonthPlan& plan, const std::string& month, bool cur
         {"categoryId", tx->categoryId},
         {"institutionId", tx->institutionId},
         {"method", json::getText(r, "method")},
+        {"link", linkOf(doc, live, r)},
         {"search", foldText(std::string(tx->description) + " " + categoryName)},
     });
   }

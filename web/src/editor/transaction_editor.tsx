@@ -11,6 +11,7 @@ import { toast } from "../ui/toast";
 import { CategorySelect, InstitutionSelect, MethodPicker, PayableSelect } from "../ui/pickers/pickers";
 import { isDirty, useEditorState, type EditorState } from "./editor_state";
 import { showAnswer } from "./parts_toast";
+import { LinkLine, useStoredLink } from "../reconcile/link_line";
 
 const text = (v: unknown): string => (typeof v === "string" ? v : "");
 const on = (v: unknown): boolean => v === true || (typeof v === "string" && v !== "");
@@ -27,6 +28,9 @@ export function TransactionEditor({ first, onClose }: { first: EditorState; onCl
   const opts = state.options;
   const income = w.type === "income";
   const transfer = on(w.transfer);
+  // The saved link, while the working copy keeps it.
+  const stored = useStoredLink(state.isNew ? null : w.id);
+  const keptLink = stored && text(w.settles) === text(state.initial.settles) && text(w.receives) === text(state.initial.receives) ? stored : null;
   const problem = (field: string) => (tried ? state.problems.find((p) => p.field === field)?.message : undefined);
   const set = (field: string, value: unknown) => void apply({ action: "set", field, value }).catch((e: Error) => toast(e.message, "error"));
   const act = (p: Promise<void>) => void p.catch((e: Error) => toast(e.message, "error"));
@@ -81,6 +85,11 @@ export function TransactionEditor({ first, onClose }: { first: EditorState; onCl
       }
     >
       <div ref={body} class="editor">
+        {keptLink && (
+          <p class="editor-link">
+            <LinkLine link={keptLink} />
+          </p>
+        )}
         <Segmented
           label="Tipo de lançamento"
           value={w.type}

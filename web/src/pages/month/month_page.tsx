@@ -13,6 +13,7 @@ import { MonthSwitcher } from "../../shell/month_switcher";
 import { NavContext } from "../../shell/nav_view";
 import { useWide } from "../../ui/media";
 import type { PageProps } from "../../shell/routes";
+import { ReviewBanner } from "../../reconcile/review_dialog";
 
 interface CategoryRow {
   id: string;
@@ -98,6 +99,7 @@ function Overview({ view }: { view: MonthView }) {
           </a>
         </div>
       )}
+      <ReviewBanner />
       <div class="two-col">
         <Card
           title="Por categoria"

@@ -21,6 +21,8 @@ import { navigate } from "../../shell/router";
 import { openQuickEntry, openTransactionEditor } from "../../editor/entry_host";
 import { showAnswer } from "../../editor/parts_toast";
 import type { PageProps } from "../../shell/routes";
+import { ReviewBanner } from "../../reconcile/review_dialog";
+import { LinkLine, type TxLink } from "../../reconcile/link_line";
 
 interface Row {
   id: string;
@@ -35,6 +37,7 @@ interface Row {
   icon: string;
   color: string;
   transfer: boolean;
+  link: TxLink | null;
 }
 interface TransactionsView {
   month: string;
@@ -185,6 +188,7 @@ export default function TransactionsPage({ params }: PageProps) {
         )}
       </div>
 
+      <ReviewBanner openAtStart={!!params.revisar} />
       {view.empty ? (
         <div class="empty">
           <p class="empty-title">{view.empty.title}</p>
@@ -207,6 +211,7 @@ export default function TransactionsPage({ params }: PageProps) {
                   <button type="button" class="row-main row-button" onClick={() => setDetail(r.id)}>
                     <span class="row-name">{r.description}</span>
                     <span class="row-sub">{wide ? r.wideSubtitle : r.subtitle}</span>
+                    {r.link && <LinkLine link={r.link} />}
                   </button>
                   <div class="row-side">
                     <span class={"row-amount" + (r.sign === "+" ? " tone-good" : r.sign ? "" : " muted")}>

@@ -1,0 +1,149 @@
+// A month's net is what came in once deposits reach 70% of the planned net; a second deposit that
+// completes the month is still linked to it (the rest is measured against the planned net, not the
+// real one the first deposit wrote), so a salary paid in two parts ends as its full value.
+#include "engine/reconcile/income_links.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/capture/payment_links.h"
+#include "engine/core/dates.h"
+#include "engine/core/money.h"
+#include "engine/core/text.h"
+#include "engine/plan/counting.h"
+#include "engine/plan/incomes.h"
+#include "engine/reconcile/match_words.h"
+#include "engine/reconcile/reconcile_text.h"
+
+namespace lorva {
+namespace {
+
+bool has(std::string_view folded, std::string_view part) { return folded.find(part) != std::string_view::npos; }
+
+struct Deposit {
+  std::string id, date, folded;
+  double amount;
+  std::string institution;
+  bool salary, thirteenth;
+};
+
+bool salaryLike(const json::object& income) {
+  return hasSalaryWords(foldText(json::getText(income, "name"))) || !json::getArray(income, "deductions").empty() ||
+         json::getText(income, "payRule") == "business";
+}
+
+// The net the deposits are measured against: the planned one when the month's real net was written by
+// linking (it is what the deposits already are).
+double targetNet(const json::object& income, const std::string& month) {
+  json::value v(income);
+  return json::isTrue(json::getObject(income, "netAuto"), month) ? plannedNet(v, month) : netFor(v, month);
+}
+
+}  // namespace
+
+bool hasSalaryWords(std::string_view f) {
+  for (std::string_view part : {"salari", "pagto sal", "pgto sal", "folha", "proventos", "remunera", "vencimentos",
+                                "adiantamento", "holerite", "decimo terceiro", "ferias", "pro-labore", "pro labore",
+                                "prolabore"})
+    if (has(f, part)) return true;
+  return hasWholeWord(f, "13o");
+}
+
+bool hasThirteenthWords(std::string_view folded) {
+  std::string f(folded);
+  for (const char* sign : {"º", "°"})
+    for (size_t at; (at = f.find(sign)) != std::string::npos;) f.replace(at, std::string_view(sign).size(), "o");
+  static const std::regex pattern(
+      R"(decimo terc|dec\.? terc|(^|[^a-z0-9])13o? ?sal|adiant[a-z]*\.? (d[oe] )?13([^0-9]|$)|13o )");
+  return std::regex_search(f, pattern);
+}
+
+int linkIncomes(EditLog& log, const ReconcileScope& scope) {
+  const json::object& doc = log.doc();
+  if (json::getArray(doc, "incomes").empty()) return 0;
+  // The income rules read a document value: a copy of the incomes alone is enough for them.
+  json::value document(json::object{{"incomes", json::getArray(doc, "incomes")}});
+  std::map<std::string, double> received;  // key → deposits already linked
+  std::vector<Deposit> deposits;
+  for (const json::value& v : json::getArray(doc, "transactions")) {
+    if (!v.is_object() || json::getText(v, "type") != "income" || isNeutral(v)) continue;
+    const json::object& tx = v.get_object();
+    std::string_view key = json::getText(tx, "receives"), date = json::getText(tx, "date");
+    if (!key.empty() && isLiveIncomeLink(document, key)) {
+      received[std::string(key)] = roundCents(received[std::string(key)] + json::getNumber(tx, "amount"));
+      continue;
+    }
+    if (json::isTrue(tx, "notReceives") || !json::hasText(tx, "id") || !isDateText(date) || date < scope.windowStart())
+      continue;
+    std::string folded = foldedDescription(tx);
+    deposits.push_back({json::getString(tx, "id"), std::string(date), folded, json::getNumber(tx, "amount"),
+                        std::string(json::getText(tx, "institutionId")), hasSalaryWords(folded),
+                        hasThirteenthWords(folded)});
+  }
+  std::stable_sort(deposits.begin(), deposits.end(), [](const Deposit& a, const Deposit& b) {
+    bool aw = a.salary || a.thirteenth, bw = b.salary || b.thirteenth;
+    return aw != bw ? aw : a.date < b.date;
+  });
+
+  std::set<std::pair<std::string, std::string>> touched;
+  int linked = 0;
+  for (const Deposit& d : deposits) {
+    std::vector<std::pair<std::string, const json::object*>> active;
+    for (int shift = -1; shift <= 1; ++shift) {
+      std::string month = addMonths(monthOf(d.date), shift);
+      for (const json::object* income : activeIncomes(document, month)) active.emplace_back(month, income);
+    }
+    bool anySalaryLike = std::any_of(active.begin(), active.end(), [](const auto& a) { return salaryLike(*a.second); });
+    WordSet words = matchWords(d.folded);
+    std::optional<std::string> bestKey;
+    double bestScore = 0;
+    std::string bestIncome, bestMonth;
+    for (const auto& [month, income] : active) {
+      double net = targetNet(*income, month);
+      if (!(net > 0)) continue;
+      int days = std::abs(daysBetween(d.date, payDate(json::value(*income), month)));
+      if (days > (d.salary ? 20 : 10)) continue;
+      double ratio = d.amount / net;
+      bool isSalaryLike = salaryLike(*income);
+      bool namesIt = false;
+      for (const std::string& w : matchWords(foldText(json::getText(*income, "name")))) namesIt = namesIt || words.count(w);
+      bool nameMatch = (d.salary && (isSalaryLike || !anySalaryLike || std::fabs(ratio - 1) <= 0.1)) || namesIt;
+      bool sameBank = !d.institution.empty() && d.institution == json::getText(*income, "institutionId");
+      std::string key = "inc:" + json::getString(*income, "id") + ":" + month;
+      double got = received.count(key) ? received[key] : 0;
+      bool completes = got > 0 && got < 0.98 * net && std::fabs(d.amount - (net - got)) <= std::max(1.0, 0.02 * net) &&
+                       days <= 20;
+      if (got > 0 && !(nameMatch || d.salary || d.thirteenth || completes)) continue;
+      bool thirteenthIncome = json::isTrue(*income, "thirteenth");
+      bool noInstitution = !json::hasText(*income, "institutionId");
+      bool accept = completes || (nameMatch && ratio >= 0.3 && ratio <= 1.6) ||
+                    (std::fabs(ratio - 1) <= 0.02 && days <= 5 &&
+                     (sameBank || d.salary || d.thirteenth || (noInstitution && std::fabs(ratio - 1) <= 0.002))) ||
+                    (thirteenthIncome && (sameBank || d.thirteenth) && std::fabs(ratio - 1) <= 0.02 && days <= 10);
+      if (!accept) continue;
+      double score = (nameMatch ? 2 : 0) + (d.salary && isSalaryLike ? 1 : 0) + (sameBank ? 1 : 0) + (days <= 3 ? 1 : 0) -
+                     std::fabs(ratio - 1) - days / 30.0 +
+                     (thirteenthIncome ? (d.thirteenth ? 2 : -1) : (d.thirteenth ? -2 : 0)) + (completes ? 0.5 : 0) -
+                     (got >= 0.98 * net ? 3 : 0);
+      if (!bestKey || score > bestScore) {
+        bestKey = key, bestScore = score;
+        bestIncome = json::getString(*income, "id"), bestMonth = month;
+      }
+    }
+    if (!bestKey) continue;
+    if (json::object* tx = log.edit("transactions", d.id)) (*tx)["receives"] = *bestKey;
+    received[*bestKey] = roundCents(received[*bestKey] + d.amount);
+    touched.emplace(bestIncome, bestMonth);
+    ++linked;
+  }
+  for (const auto& [incomeId, month] : touched) refreshIncomeMonth(log, incomeId, month);
+  return linked;
+}
+
+}  // namespace lorva
