@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "engine/capture/edit_log.h"
-#include "engine/core/errors.h"
 #include "engine/capture/payment_links.h"
+#include "engine/core/errors.h"
 #include "engine/reconcile/income_links.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
