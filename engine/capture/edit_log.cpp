@@ -1,6 +1,7 @@
 #include "engine/capture/edit_log.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace lorva {
 
@@ -11,20 +12,38 @@ json::array& EditLog::list(std::string_view collection) {
 }
 
 void EditLog::note(std::string_view collection, std::string_view id, size_t index, const json::value& before) {
-  for (const RecordWas& r : was_)
-    if (r.collection == collection && r.id == id) return;
+  if (!noted_.insert(std::string(collection) + "\t" + std::string(id)).second) return;
   was_.push_back({std::string(collection), std::string(id), index, before});
+}
+
+// Ids never change inside a change; an index found stale (a list edited behind the log's back) is
+// rebuilt once.
+size_t EditLog::find(std::string_view collection, std::string_view id) {
+  json::array& records = list(collection);
+  auto build = [&](std::unordered_map<std::string, size_t>& at) {
+    at.clear();
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].is_object()) at.try_emplace(std::string(json::getText(records[i], "id")), i);
+  };
+  auto [entry, fresh] = where_.try_emplace(std::string(collection));
+  if (fresh) build(entry->second);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto it = entry->second.find(std::string(id));
+    if (it != entry->second.end() && it->second < records.size() && records[it->second].is_object() &&
+        json::getText(records[it->second], "id") == id)
+      return it->second;
+    if (attempt == 0) build(entry->second);
+  }
+  return SIZE_MAX;
 }
 
 json::object* EditLog::edit(std::string_view collection, std::string_view id) {
   if (id.empty()) return nullptr;
+  size_t i = find(collection, id);
+  if (i == SIZE_MAX) return nullptr;
   json::array& records = list(collection);
-  for (size_t i = 0; i < records.size(); ++i)
-    if (records[i].is_object() && json::getText(records[i], "id") == id) {
-      note(collection, id, i, records[i]);
-      return &records[i].get_object();
-    }
-  return nullptr;
+  note(collection, id, i, records[i]);
+  return &records[i].get_object();
 }
 
 void EditLog::put(std::string_view collection, json::object record) {
@@ -35,18 +54,18 @@ void EditLog::put(std::string_view collection, json::object record) {
   }
   json::array& records = list(collection);
   note(collection, id, records.size(), nullptr);
+  if (auto at = where_.find(std::string(collection)); at != where_.end()) at->second.try_emplace(id, records.size());
   records.emplace_back(std::move(record));
 }
 
 bool EditLog::remove(std::string_view collection, std::string_view id) {
+  size_t i = find(collection, id);
+  if (i == SIZE_MAX) return false;
   json::array& records = list(collection);
-  for (size_t i = 0; i < records.size(); ++i)
-    if (records[i].is_object() && json::getText(records[i], "id") == id) {
-      note(collection, id, i, records[i]);
-      records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
-      return true;
-    }
-  return false;
+  note(collection, id, i, records[i]);
+  records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+  where_.erase(std::string(collection));  // later records moved up one place
+  return true;
 }
 
 bool EditLog::addToList(std::string_view member, std::string_view text) {

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/json.h"
@@ -39,9 +41,13 @@ class EditLog {
  private:
   json::array& list(std::string_view collection);
   void note(std::string_view collection, std::string_view id, size_t index, const json::value& before);
+  // Where the record stands in its list (SIZE_MAX: nowhere), from an index kept per collection.
+  size_t find(std::string_view collection, std::string_view id);
 
   json::object& doc_;
   std::vector<RecordWas> was_;
+  std::unordered_set<std::string> noted_;  // "collection\tid"
+  std::unordered_map<std::string, std::unordered_map<std::string, size_t>> where_;
   std::vector<std::string> added_;  // "member\ttext"
 };
 

@@ -48,9 +48,9 @@ double targetNet(const json::object& income, const std::string& month) {
 }  // namespace
 
 bool hasSalaryWords(std::string_view f) {
-  for (std::string_view part : {"salari", "pagto sal", "pgto sal", "folha", "proventos", "remunera", "vencimentos",
-                                "adiantamento", "holerite", "decimo terceiro", "ferias", "pro-labore", "pro labore",
-                                "prolabore"})
+  for (std::string_view part :
+       {"salari", "pagto sal", "pgto sal", "folha", "proventos", "remunera", "vencimentos", "adiantamento", "holerite",
+        "decimo terceiro", "ferias", "pro-labore", "pro labore", "prolabore"})
     if (has(f, part)) return true;
   return hasWholeWord(f, "13o");
 }
@@ -112,13 +112,14 @@ int linkIncomes(EditLog& log, const ReconcileScope& scope) {
       double ratio = d.amount / net;
       bool isSalaryLike = salaryLike(*income);
       bool namesIt = false;
-      for (const std::string& w : matchWords(foldText(json::getText(*income, "name")))) namesIt = namesIt || words.count(w);
+      for (const std::string& w : matchWords(foldText(json::getText(*income, "name"))))
+        namesIt = namesIt || words.count(w);
       bool nameMatch = (d.salary && (isSalaryLike || !anySalaryLike || std::fabs(ratio - 1) <= 0.1)) || namesIt;
       bool sameBank = !d.institution.empty() && d.institution == json::getText(*income, "institutionId");
       std::string key = "inc:" + json::getString(*income, "id") + ":" + month;
       double got = received.count(key) ? received[key] : 0;
-      bool completes = got > 0 && got < 0.98 * net && std::fabs(d.amount - (net - got)) <= std::max(1.0, 0.02 * net) &&
-                       days <= 20;
+      bool completes =
+          got > 0 && got < 0.98 * net && std::fabs(d.amount - (net - got)) <= std::max(1.0, 0.02 * net) && days <= 20;
       if (got > 0 && !(nameMatch || d.salary || d.thirteenth || completes)) continue;
       bool thirteenthIncome = json::isTrue(*income, "thirteenth");
       bool noInstitution = !json::hasText(*income, "institutionId");
@@ -127,8 +128,8 @@ int linkIncomes(EditLog& log, const ReconcileScope& scope) {
                      (sameBank || d.salary || d.thirteenth || (noInstitution && std::fabs(ratio - 1) <= 0.002))) ||
                     (thirteenthIncome && (sameBank || d.thirteenth) && std::fabs(ratio - 1) <= 0.02 && days <= 10);
       if (!accept) continue;
-      double score = (nameMatch ? 2 : 0) + (d.salary && isSalaryLike ? 1 : 0) + (sameBank ? 1 : 0) + (days <= 3 ? 1 : 0) -
-                     std::fabs(ratio - 1) - days / 30.0 +
+      double score = (nameMatch ? 2 : 0) + (d.salary && isSalaryLike ? 1 : 0) + (sameBank ? 1 : 0) +
+                     (days <= 3 ? 1 : 0) - std::fabs(ratio - 1) - days / 30.0 +
                      (thirteenthIncome ? (d.thirteenth ? 2 : -1) : (d.thirteenth ? -2 : 0)) + (completes ? 0.5 : 0) -
                      (got >= 0.98 * net ? 3 : 0);
       if (!bestKey || score > bestScore) {

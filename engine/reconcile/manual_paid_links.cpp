@@ -58,8 +58,8 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
     if (json::getText(tx, "type") != "expense" || isNeutral(v) || !json::hasText(tx, "id") || !isDateText(date) ||
         date < scope.windowStart() || scope.isCard(json::getText(tx, "institutionId")) || !(amount >= 1))
       continue;
-    candidates.push_back({&tx, json::getString(tx, "id"), std::string(date), foldText(json::getText(tx, "description")),
-                          amount});
+    candidates.push_back(
+        {&tx, json::getString(tx, "id"), std::string(date), foldText(json::getText(tx, "description")), amount});
   }
   if (candidates.empty()) return {};
 

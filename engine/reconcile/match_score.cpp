@@ -119,7 +119,8 @@ std::optional<Match> matchScore(const json::object& tx, const Payable& p, const 
     bool tolerant = txOnCard && txInstitution == p.institutionId;
     if (std::optional<InstallmentTag> tag = parseInstallmentTag(description, tolerant))
       if (tagText(*tag) != *p.progress) return std::nullopt;
-    if (std::optional<InstallmentTag> any = parseInstallmentTag(description, true); any && tagText(*any) == *p.progress) {
+    if (std::optional<InstallmentTag> any = parseInstallmentTag(description, true);
+        any && tagText(*any) == *p.progress) {
       equalTag = true;
       strongSignal(false, "parcela " + *p.progress);
     }
@@ -151,7 +152,10 @@ std::optional<Match> matchScore(const json::object& tx, const Payable& p, const 
   if (!(sure || anyStrong || (weak && (close || days <= 5)) || (close && days <= 5 && isPaymentLikeText(folded))))
     return std::nullopt;
 
-  std::string reason = exact ? "mesmo valor" : close ? "valor quase igual" : far ? "valor diferente do previsto" : "valor parecido";
+  std::string reason = exact   ? "mesmo valor"
+                       : close ? "valor quase igual"
+                       : far   ? "valor diferente do previsto"
+                               : "valor parecido";
   for (const std::string& r : reasons) reason += " · " + r;
   if (days <= 3 && p.hasFixedDay()) reason += " · data perto do vencimento";
   int score = (close ? 3 : 1) + 3 * strong + (weak ? 1 : 0) + (days <= 3 ? 2 : days <= 10 ? 1 : 0);

@@ -7,14 +7,14 @@ namespace {
 
 const WordSet& genericWords() {
   static const WordSet words = [] {
-    WordSet w = {"pix",       "enviado",    "enviada",     "recebido",   "recebida",  "transferencia", "transf",
-                 "pagamento", "pagto",      "pgto",        "compra",     "compras",   "debito",        "credito",
-                 "cartao",    "parcela",    "fatura",      "boleto",     "mensal",    "assinatura",    "conta",
-                 "para",      "loja",       "online",      "brasil",     "ltda",      "servicos",      "pagamentos",
-                 "eireli",    "pelo",       "pela",        "banco",      "efetuado",  "efetuada",      "automatico",
-                 "automatica", "agendado",  "agendamento", "instituicao", "referente", "titular",      "recebimento",
-                 "envio",     "qrcode",     "dinamico",    "estatico",   "corrente",  "agencia",       "pagseguro",
-                 "payments",  "pagar"};
+    WordSet w = {"pix",        "enviado",  "enviada",     "recebido",    "recebida",  "transferencia", "transf",
+                 "pagamento",  "pagto",    "pgto",        "compra",      "compras",   "debito",        "credito",
+                 "cartao",     "parcela",  "fatura",      "boleto",      "mensal",    "assinatura",    "conta",
+                 "para",       "loja",     "online",      "brasil",      "ltda",      "servicos",      "pagamentos",
+                 "eireli",     "pelo",     "pela",        "banco",       "efetuado",  "efetuada",      "automatico",
+                 "automatica", "agendado", "agendamento", "instituicao", "referente", "titular",       "recebimento",
+                 "envio",      "qrcode",   "dinamico",    "estatico",    "corrente",  "agencia",       "pagseguro",
+                 "payments",   "pagar"};
     for (const std::string& bank : bankNameWords(4)) w.insert(bank);
     return w;
   }();
@@ -44,8 +44,8 @@ bool isAutomaticDebitText(std::string_view t) {
 }
 
 bool isSharedPlatform(std::string_view key) {
-  static const WordSet shared = {"uber", "ubereats", "mercadolivre", "ifood",  "rappi", "99",         "shopee",
-                                 "aliexpress", "steam", "playstation", "xbox", "aws",   "googlecloud"};
+  static const WordSet shared = {"uber",       "ubereats", "mercadolivre", "ifood", "rappi", "99",         "shopee",
+                                 "aliexpress", "steam",    "playstation",  "xbox",  "aws",   "googlecloud"};
   return shared.count(std::string(key)) > 0;
 }
 

@@ -52,7 +52,8 @@ PaymentMatches paymentMatches(const json::value& document, std::string_view toda
     auto [it, fresh] = byMonth.try_emplace(month);
     if (fresh)
       for (Payable& p : monthPayables(plan, month))
-        if ((p.source == "bill" || p.source == "installment") && !settled.count(p.key)) it->second.push_back(std::move(p));
+        if ((p.source == "bill" || p.source == "installment") && !settled.count(p.key))
+          it->second.push_back(std::move(p));
     return it->second;
   };
 
@@ -67,9 +68,8 @@ PaymentMatches paymentMatches(const json::value& document, std::string_view toda
         if (!refused.count(p.refId))
           if (std::optional<Match> m = matchScore(*tx, p, history, context)) all.push_back(std::move(*m));
   }
-  std::stable_sort(all.begin(), all.end(), [](const Match& a, const Match& b) {
-    return a.sure != b.sure ? a.sure : a.score > b.score;
-  });
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Match& a, const Match& b) { return a.sure != b.sure ? a.sure : a.score > b.score; });
   PaymentMatches out;
   std::unordered_set<std::string> txTaken, keyTaken;
   for (Match& m : all) {

@@ -3,11 +3,13 @@
 #include "engine/reconcile/reconcile.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "engine/capture/edit_log.h"
-#include "engine/core/errors.h"
 #include "engine/capture/payment_links.h"
+#include "engine/core/errors.h"
 #include "engine/reconcile/income_links.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
@@ -60,8 +62,17 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
 
   // A record edited back to what it was is no change: the pass must write nothing when nothing moved.
   std::set<std::string> members;
+  std::map<std::string, std::unordered_map<std::string_view, const json::object*>> byId;
+  auto recordNow = [&](const std::string& collection, const std::string& id) -> const json::object* {
+    auto [entry, fresh] = byId.try_emplace(collection);
+    if (fresh)
+      for (const json::value& v : json::getArray(doc, collection))
+        if (v.is_object()) entry->second.try_emplace(json::getText(v, "id"), &v.get_object());
+    auto it = entry->second.find(id);
+    return it == entry->second.end() ? nullptr : it->second;
+  };
   for (const RecordWas& was : log.records()) {
-    const json::object* now = recordIn(doc, was.collection, was.id);
+    const json::object* now = recordNow(was.collection, was.id);
     bool same = now ? was.before.is_object() && was.before.get_object() == *now : was.before.is_null();
     if (!same) members.insert(was.collection);
   }

@@ -1,6 +1,8 @@
 #include "engine/reconcile/transfer_pairs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/dates.h"
@@ -89,9 +91,17 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::o
   }
   std::string firstName = firstNameOf(doc);
   std::vector<bool> taken(incomes.size(), false);
+  // Incomes by amount in cents: only those within a cent of the expense can be its other side.
+  std::unordered_map<long long, std::vector<size_t>> byCents;
+  auto cents = [](double amount) { return std::llround(amount * 100); };
+  for (size_t i = 0; i < incomes.size(); ++i) byCents[cents(incomes[i].amount)].push_back(i);
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const Side& out : expenses) {
-    for (size_t i = 0; i < incomes.size(); ++i) {
+    std::vector<size_t> near;
+    for (long long c = cents(out.amount) - 1; c <= cents(out.amount) + 1; ++c)
+      if (auto it = byCents.find(c); it != byCents.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+    std::sort(near.begin(), near.end());  // the first income in list order wins
+    for (size_t i : near) {
       const Side& in = incomes[i];
       if (taken[i] || in.institution == out.institution) continue;
       if (std::fabs(in.amount - out.amount) > 0.005) continue;

@@ -18,11 +18,14 @@ json::value household(const std::string& income, const std::string& transactions
   return json::parse(R"({
     "institutions": [{"id": "itau", "name": "Itaú", "kind": "bank", "brand": "itau"},
                      {"id": "nu", "name": "Nubank", "kind": "bank", "brand": "nubank"}],
-    "incomes": [)" + income + R"(], "transactions": )" + transactions + "}");
+    "incomes": [)" + income +
+                     R"(], "transactions": )" + transactions + "}");
 }
 
-const char* kSalary = R"({"id": "sal", "name": "Salário", "gross": 5000, "day": 5, "start": "2026-01", "institutionId": "itau"})";
-const char* kTyped = R"({"id": "sal", "name": "Salário", "gross": 5000, "day": 5, "start": "2026-01", "institutionId": "itau",
+const char* kSalary =
+    R"({"id": "sal", "name": "Salário", "gross": 5000, "day": 5, "start": "2026-01", "institutionId": "itau"})";
+const char* kTyped =
+    R"({"id": "sal", "name": "Salário", "gross": 5000, "day": 5, "start": "2026-01", "institutionId": "itau",
                          "netOverrides": {"2026-03": 4900}, "netAuto": {}})";
 
 struct Case {
@@ -36,28 +39,49 @@ struct Case {
 
 TEST(ReconcileIncomes, DepositsFollowTheirIncome) {
   std::vector<Case> cases = {
-      {"a salary a little below the plan, on the pay day at the same bank, sets the real net", kSalary,
+      {"a salary a little below the plan, on the pay day at the same bank, sets the real net",
+       kSalary,
        R"([{"id": "a", "date": "2026-03-05", "description": "Credito salario Empresa", "amount": 4980, "type": "income", "institutionId": "itau"}])",
-       {"inc:sal:2026-03"}, "4980", 1},
-      {"a deposit of 80% of the plan is the month's net until the rest arrives", kSalary,
+       {"inc:sal:2026-03"},
+       "4980",
+       1},
+      {"a deposit of 80% of the plan is the month's net until the rest arrives",
+       kSalary,
        R"([{"id": "a", "date": "2026-03-05", "description": "Pagto salario", "amount": 4000, "type": "income", "institutionId": "itau"}])",
-       {"inc:sal:2026-03"}, "4000", 1},
-      {"the rest arriving later completes the month", kSalary,
+       {"inc:sal:2026-03"},
+       "4000",
+       1},
+      {"the rest arriving later completes the month",
+       kSalary,
        R"([{"id": "a", "date": "2026-03-05", "description": "Pagto salario", "amount": 4000, "type": "income", "institutionId": "itau"},
            {"id": "b", "date": "2026-03-12", "description": "Pix recebido Empresa", "amount": 1000, "type": "income", "institutionId": "itau"}])",
-       {"inc:sal:2026-03", "inc:sal:2026-03"}, "5000", 2},
-      {"an advance of 40% keeps the planned net", kSalary,
+       {"inc:sal:2026-03", "inc:sal:2026-03"},
+       "5000",
+       2},
+      {"an advance of 40% keeps the planned net",
+       kSalary,
        R"([{"id": "a", "date": "2026-03-03", "description": "Adiantamento salarial", "amount": 2000, "type": "income", "institutionId": "itau"}])",
-       {"inc:sal:2026-03"}, "-", 1},
-      {"a net typed by hand stays", kTyped,
+       {"inc:sal:2026-03"},
+       "-",
+       1},
+      {"a net typed by hand stays",
+       kTyped,
        R"([{"id": "a", "date": "2026-03-05", "description": "Credito salario Empresa", "amount": 4980, "type": "income", "institutionId": "itau"}])",
-       {"inc:sal:2026-03"}, "4900", 1},
-      {"a deposit the person unlinked is never linked again", kSalary,
+       {"inc:sal:2026-03"},
+       "4900",
+       1},
+      {"a deposit the person unlinked is never linked again",
+       kSalary,
        R"([{"id": "a", "date": "2026-03-05", "description": "Credito salario Empresa", "amount": 4980, "type": "income", "institutionId": "itau", "notReceives": true}])",
-       {""}, "-", 0},
-      {"an unrelated Pix of another value far from the pay day is left alone", kSalary,
+       {""},
+       "-",
+       0},
+      {"an unrelated Pix of another value far from the pay day is left alone",
+       kSalary,
        R"([{"id": "a", "date": "2026-03-20", "description": "Pix recebido Joao", "amount": 300, "type": "income", "institutionId": "nu"}])",
-       {""}, "-", 0},
+       {""},
+       "-",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,8 +15,10 @@ json::value household(const std::string& bill, const std::string& transactions) 
   return json::parse(R"({
     "institutions": [{"id": "itau", "name": "Itaú", "kind": "bank", "brand": "itau"}],
     "categories": [{"id": "c-casa", "name": "Casa", "group": "essenciais"}],
-    "bills": [)" + bill + R"(],
-    "transactions": )" + transactions + "}");
+    "bills": [)" + bill +
+                     R"(],
+    "transactions": )" +
+                     transactions + "}");
 }
 
 std::string settlesOf(const json::value& doc, std::string_view id) {
@@ -41,22 +43,27 @@ TEST(ReconcilePaidByHand, FindsThePaymentOfEachHandMark) {
           "start": "2026-01", "categoryId": "c-casa", "institutionId": "itau", "overrides": {},
           "paid": {"2026-03": "2026-03-05"}})";
   std::vector<Case> cases = {
-      {"each occurrence of a bill paid twice a month takes its own payment", faxina,
+      {"each occurrence of a bill paid twice a month takes its own payment",
+       faxina,
        R"([{"id": "a", "date": "2026-03-09", "description": "Pix Maria", "amount": 150, "type": "expense", "institutionId": "itau"},
            {"id": "b", "date": "2026-03-22", "description": "Pix Maria", "amount": 150, "type": "expense", "institutionId": "itau"}])",
        {{"a", "bill:fx:2026-03"}, {"b", "bill:fx:2026-03#2"}}},
-      {"the one payment that names the bill is chosen among two of the same value", aluguel,
+      {"the one payment that names the bill is chosen among two of the same value",
+       aluguel,
        R"([{"id": "a", "date": "2026-03-05", "description": "Pix Joao", "amount": 1800, "type": "expense", "institutionId": "itau"},
            {"id": "b", "date": "2026-03-04", "description": "Pix aluguel apartamento", "amount": 1800, "type": "expense", "institutionId": "itau"}])",
        {{"a", ""}, {"b", "bill:al:2026-03"}}},
-      {"two unnamed payments of the value: neither is chosen", aluguel,
+      {"two unnamed payments of the value: neither is chosen",
+       aluguel,
        R"([{"id": "a", "date": "2026-03-05", "description": "Pix Joao", "amount": 1800, "type": "expense", "institutionId": "itau"},
            {"id": "b", "date": "2026-03-04", "description": "Pix Jose", "amount": 1800, "type": "expense", "institutionId": "itau"}])",
        {{"a", ""}, {"b", ""}}},
-      {"a payment four days from the hand mark is not it", aluguel,
+      {"a payment four days from the hand mark is not it",
+       aluguel,
        R"([{"id": "a", "date": "2026-03-09", "description": "Pix Joao", "amount": 1800, "type": "expense", "institutionId": "itau"}])",
        {{"a", ""}}},
-      {"a refused bill is never linked", aluguel,
+      {"a refused bill is never linked",
+       aluguel,
        R"([{"id": "a", "date": "2026-03-05", "description": "Pix Joao", "amount": 1800, "type": "expense", "institutionId": "itau",
             "notSettles": ["bill:al:2026-02"]}])",
        {{"a", ""}}},

@@ -23,14 +23,15 @@ json::value household(const std::string& transactions) {
                "start": "2026-01", "end": "2026-03", "categoryId": "c-energia", "paid": {}, "overrides": {}},
               {"id": "uberone", "name": "Uber One", "amount": 25.90, "dueDay": 10, "recurrence": "monthly",
                "start": "2026-01", "categoryId": "c-transporte", "paid": {}, "overrides": {}}],
-    "transactions": )" + transactions + "}");
+    "transactions": )" +
+                     transactions + "}");
 }
 
 struct Case {
   const char* name;
   std::string transactions;
-  std::string linkedTo;   // the key the pass links "t" to ("" for none)
-  std::string offered;    // the key offered for review ("" for none)
+  std::string linkedTo;  // the key the pass links "t" to ("" for none)
+  std::string offered;   // the key offered for review ("" for none)
 };
 
 TEST(ReconcilePayments, LinksSureOffersMaybeRespectsRefusals) {

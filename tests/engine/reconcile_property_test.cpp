@@ -43,7 +43,9 @@ class Dice {
   int upTo(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }  // 0 … n−1
   bool chance(int percent) { return upTo(100) < percent; }
   template <class T>
-  const T& pick(const std::vector<T>& list) { return list[static_cast<size_t>(upTo(static_cast<int>(list.size())))]; }
+  const T& pick(const std::vector<T>& list) {
+    return list[static_cast<size_t>(upTo(static_cast<int>(list.size())))];
+  }
 
  private:
   uint64_t state_;
@@ -65,17 +67,22 @@ const std::vector<BillSeed> kBills = {
     {"academia", "Academia Smart", "SMARTFIT", 119.90, 8, 1},
 };
 
-const std::vector<std::string> kNoise = {"Padaria Pao Quente", "Mercado Extra", "Farmacia Drogasil", "Posto Shell",
-                                         "Restaurante Sabor", "Pix enviado Carlos", "Uber trip", "Ifood pedido"};
+const std::vector<std::string> kNoise = {"Padaria Pao Quente", "Mercado Extra",     "Farmacia Drogasil",
+                                         "Posto Shell",        "Restaurante Sabor", "Pix enviado Carlos",
+                                         "Uber trip",          "Ifood pedido"};
 
 std::string dateText(const std::string& month, int day) {
   return month + "-" + (day < 10 ? "0" : "") + std::to_string(std::clamp(day, 1, 28));
 }
 
-json::object tx(int& next, const std::string& date, const std::string& description, double amount,
-                const char* type, const char* institution) {
-  return json::object{{"id", "t" + std::to_string(next++)}, {"date", date}, {"description", description},
-                      {"amount", roundCents(amount)}, {"type", type}, {"institutionId", institution},
+json::object tx(int& next, const std::string& date, const std::string& description, double amount, const char* type,
+                const char* institution) {
+  return json::object{{"id", "t" + std::to_string(next++)},
+                      {"date", date},
+                      {"description", description},
+                      {"amount", roundCents(amount)},
+                      {"type", type},
+                      {"institutionId", institution},
                       {"categoryId", "c-outros"}};
 }
 
@@ -88,9 +95,16 @@ json::value generate(uint64_t seed) {
     json::object paid;
     for (const std::string& m : kMonths)
       if (dice.chance(15)) paid[m] = dateText(m, b.dueDay + dice.upTo(5) - 2);
-    bills.push_back(json::object{{"id", b.id}, {"name", b.name}, {"amount", b.amount}, {"dueDay", b.dueDay},
-                                 {"times", b.times}, {"recurrence", "monthly"}, {"start", "2026-01"},
-                                 {"categoryId", "c-casa"}, {"institutionId", "itau"}, {"paid", paid},
+    bills.push_back(json::object{{"id", b.id},
+                                 {"name", b.name},
+                                 {"amount", b.amount},
+                                 {"dueDay", b.dueDay},
+                                 {"times", b.times},
+                                 {"recurrence", "monthly"},
+                                 {"start", "2026-01"},
+                                 {"categoryId", "c-casa"},
+                                 {"institutionId", "itau"},
+                                 {"paid", paid},
                                  {"overrides", json::object()}});
     for (const std::string& m : kMonths) {
       for (int n = 0; n < b.times; ++n) {
@@ -118,9 +132,16 @@ json::value generate(uint64_t seed) {
     double each = 50 + dice.upTo(400);
     std::string id = "compra" + std::to_string(p);
     std::string name = p == 0 ? "Geladeira Brastemp" : "Sofa Tok Stok";
-    purchases.push_back(json::object{{"id", id}, {"name", name}, {"total", each * count}, {"count", count},
-                                     {"installmentAmount", each}, {"firstDue", "2026-01-10"}, {"dueDay", 10},
-                                     {"institutionId", "nucard"}, {"method", "credito"}, {"categoryId", "c-casa"},
+    purchases.push_back(json::object{{"id", id},
+                                     {"name", name},
+                                     {"total", each * count},
+                                     {"count", count},
+                                     {"installmentAmount", each},
+                                     {"firstDue", "2026-01-10"},
+                                     {"dueDay", 10},
+                                     {"institutionId", "nucard"},
+                                     {"method", "credito"},
+                                     {"categoryId", "c-casa"},
                                      {"paid", json::array()}});
     for (int i = 0; i < count && i < 6; ++i) {
       if (!dice.chance(70)) continue;
@@ -143,7 +164,9 @@ json::value generate(uint64_t seed) {
       transactions.push_back(tx(next, addDays(day, dice.upTo(6)), "Estorno Loja Magazine", amount, "income", "itau"));
     }
     if (dice.chance(30)) transactions.push_back(tx(next, dateText(m, 20), "Aplicacao CDB", 500, "expense", "itau"));
-    if (dice.chance(80)) transactions.push_back(tx(next, dateText(m, 5 + dice.upTo(3)), "Salario Empresa", 5000 - dice.upTo(50), "income", "itau"));
+    if (dice.chance(80))
+      transactions.push_back(
+          tx(next, dateText(m, 5 + dice.upTo(3)), "Salario Empresa", 5000 - dice.upTo(50), "income", "itau"));
     for (int k = dice.upTo(6); k > 0; --k)
       transactions.push_back(tx(next, dateText(m, 1 + dice.upTo(28)), dice.pick(kNoise),
                                 dice.chance(20) ? kBills[static_cast<size_t>(dice.upTo(7))].amount : 5 + dice.upTo(300),
