@@ -44,7 +44,7 @@ void ReconcileJob::runQueued() {
   queued_ = false;
   if (ownRounds_ >= kMaxOwnRounds) return;
   try {
-    if (runNow().changed) ++ownRounds_;
+    if (runOffStore()) ++ownRounds_;
   } catch (const std::exception&) {
     // A read-only or failing store: the pass tries again after the next change.
   }
@@ -57,16 +57,51 @@ ReconcileCounts ReconcileJob::runNow() {
     if (store.readOnly() || !store.hydrated()) return counts;
     json::value work = store.data();  // a copy: nothing reaches the document unless the pass changed it
     counts = reconcileDocument(work, engine_.clock().todayIso());
-    if (!counts.changed) return counts;
-    store.change(counts.members, true, [&](json::object& doc) {
-      for (const std::string& m : counts.members) doc[m] = std::move(work.get_object()[m]);
-      return true;
-    });
-    ownRevision_ = store.revision();
-    for (std::string& text : reconcileNotices(counts))
-      engine_.events().emit({"toast", json::object{{"text", std::move(text)}, {"tone", "info"}}});
+    if (counts.changed) storeAndAnnounce(counts, work);
     return counts;
   });
+}
+
+bool ReconcileJob::runOffStore() {
+  struct Snapshot {
+    json::value document;
+    std::uint64_t revision = 0;
+    std::string today;
+    bool usable = false;
+  };
+  Snapshot snapshot = engine_.onStore([this] {
+    Store& store = engine_.store();
+    Snapshot s;
+    if (store.readOnly() || !store.hydrated()) return s;
+    s = {store.data(), store.revision(), engine_.clock().todayIso(), true};
+    return s;
+  });
+  if (!snapshot.usable) return false;
+  // On a large household the pass takes long: it works on the copy here, so the person's operations
+  // never wait for it.
+  ReconcileCounts counts = reconcileDocument(snapshot.document, snapshot.today);
+  if (!counts.changed) return false;
+  bool stored = engine_.onStore([&] {
+    Store& store = engine_.store();
+    // Decided on a document that has moved on since: never written over it.
+    if (store.readOnly() || store.revision() != snapshot.revision) return false;
+    storeAndAnnounce(counts, snapshot.document);
+    return true;
+  });
+  // A change that reached no linked record queued no pass of its own: run again on what is there now.
+  if (!stored) queue();
+  return stored;
+}
+
+void ReconcileJob::storeAndAnnounce(const ReconcileCounts& counts, json::value& work) {
+  Store& store = engine_.store();
+  store.change(counts.members, true, [&](json::object& doc) {
+    for (const std::string& m : counts.members) doc[m] = std::move(work.get_object()[m]);
+    return true;
+  });
+  ownRevision_ = store.revision();
+  for (std::string& text : reconcileNotices(counts))
+    engine_.events().emit({"toast", json::object{{"text", std::move(text)}, {"tone", "info"}}});
 }
 
 void ReconcileJob::waitIdle() {

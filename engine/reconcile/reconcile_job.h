@@ -1,8 +1,9 @@
 // The reconciliation pass as the engine's silent background job: once the document is loaded and after
-// every stored change of transactions, bills, purchases or incomes, one pass runs on the store thread
-// against the document as it is then, writes (without stamping `updatedAt`) only when it changed
-// something, and announces its notices as "toast" events, once. A pass that keeps changing its own
-// output is stopped after a few rounds until the next change from elsewhere.
+// every stored change of transactions, bills, purchases or incomes, one pass runs on a copy of the
+// document as it is then (off the store thread) and is stored only if the document has not moved on
+// meanwhile; it writes (without stamping `updatedAt`) only when it changed something, and announces its
+// notices as "toast" events, once. A pass that keeps changing its own output is stopped after a few
+// rounds until the next change from elsewhere.
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,11 @@ class ReconcileJob {
  private:
   void queue();
   void runQueued();
+  // The queued pass: copies the document on the store thread, runs the pass on this job's thread and
+  // stores its result only if the document did not change meanwhile. True when it stored something.
+  bool runOffStore();
+  // Store thread: writes the pass's members of `work` as one silent change and announces its notices.
+  void storeAndAnnounce(const ReconcileCounts& counts, json::value& work);
 
   Engine& engine_;
   int subscription_ = 0;
