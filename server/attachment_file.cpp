@@ -49,10 +49,8 @@ HttpResponse attachmentFile(const CallFunction& call, std::string_view id) {
   HttpResponse response;
   response.body = std::move(*bytes);
   response.headers = {{"Content-Type", std::string(type->get_string())},
-                      {"X-Content-Type-Options", "nosniff"},
                       {"Content-Security-Policy", "sandbox; default-src 'none'; style-src 'unsafe-inline'"},
-                      {"Content-Disposition", contentDisposition(json::getText(data, "name"))},
-                      {"Cache-Control", "no-store"}};
+                      {"Content-Disposition", contentDisposition(json::getText(data, "name"))}};
   return response;
 }
 

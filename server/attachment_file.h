@@ -15,10 +15,11 @@ namespace lorva::server {
 inline constexpr std::string_view kFilesPrefix = "/api/files/";
 
 // The answer for attachment `id` (the path after kFilesPrefix, still percent-encoded): 200 with the
-// bytes and the headers above; 404 for an id that is not one or a missing record; 415 when the type
-// is not one the face may show (the face offers the download instead); the operation's own status and
-// message for anything else (bytes not downloaded yet, …). Runs the "attachmentData" operation through
-// `call`; safe from any thread that `call` is.
+// bytes and the headers above; 404 for a text that cannot be an id; 415 when the type is not one the
+// face may show (the face offers the download instead); the operation's own status and message for
+// anything else (400 for an unknown record or bytes not downloaded yet, …). Runs the "attachmentData" operation through
+// `call`; safe from any thread that `call` is. The headers every answer carries (nosniff, no-store) are
+// the sender's to add.
 HttpResponse attachmentFile(const CallFunction& call, std::string_view id);
 
 // `inline; filename="…"; filename*=UTF-8''…`: an ASCII fallback with anything outside letters, digits,
