@@ -79,6 +79,12 @@ async function openFirstTransactionEditor(app: App) {
   return editor;
 }
 
+/** Closes the transaction's sheet that stays under a closed editor. */
+async function closeSheet(app: App) {
+  await app.page.keyboard.press("Escape");
+  await app.page.getByRole("dialog", { name: "Lançamento" }).waitFor({ state: "detached" });
+}
+
 describe("attachments of a transaction", () => {
   let app: App;
   before(async () => {
@@ -117,7 +123,7 @@ describe("attachments of a transaction", () => {
     await thumb.click();
     await viewer.getByRole("button", { name: "Excluir" }).click();
     await viewer.waitFor({ state: "detached" });
-    await page.getByText("Anexo excluído.").waitFor();
+    await page.locator(".toast-text", { hasText: "Anexo excluído." }).waitFor();
     await thumb.waitFor({ state: "detached" });
     await untilAttachments(app, (l) => l.length === 0);
     await block.getByRole("button", { name: "Desfazer" }).click();
@@ -127,6 +133,7 @@ describe("attachments of a transaction", () => {
     await editor.getByRole("button", { name: "Salvar" }).click();
     await editor.waitFor({ state: "detached" });
     assert.equal((await attachments(app)).length, 1, "a saved editor keeps what it added");
+    await closeSheet(app);
   });
 
   test("a PDF asked for as a product photo is kept as an invoice and its page is drawn", async () => {
@@ -141,6 +148,7 @@ describe("attachments of a transaction", () => {
     await viewer.getByRole("button", { name: "Fechar" }).click();
     await editor.getByRole("button", { name: "Salvar" }).click();
     await editor.waitFor({ state: "detached" });
+    await closeSheet(app);
   });
 
   test("a cancelled editor keeps nothing it attached", async () => {

@@ -77,22 +77,17 @@ export function AttachmentViewer({ record, readOnly, onClose, onRemoved }: Viewe
       title={record.name}
       onClose={onClose}
       footer={
-        <div class="actions viewer-footer">
-          {!readOnly && (
-            <>
-              <div class="field viewer-kind">
-                <span class="label">Tipo do anexo</span>
-                <Select ariaLabel="Tipo do anexo" value={kind} onChange={changeKind} options={KIND_OPTIONS} />
-              </div>
-              <button type="button" class="btn danger" onClick={() => void remove()}>
-                Excluir
-              </button>
-            </>
-          )}
-          <button type="button" class="btn" onClick={onClose}>
-            Fechar
-          </button>
-        </div>
+        readOnly ? undefined : (
+          <div class="actions viewer-footer">
+            <div class="field viewer-kind">
+              <span class="label">Tipo do anexo</span>
+              <Select ariaLabel="Tipo do anexo" value={kind} onChange={changeKind} options={KIND_OPTIONS} />
+            </div>
+            <button type="button" class="btn danger" onClick={() => void remove()}>
+              Excluir
+            </button>
+          </div>
+        )
       }
     >
       <div class="viewer">
