@@ -1,5 +1,6 @@
 #include "server/request_handler.h"
 
+#include "server/attachment_file.h"
 #include "server/pages.h"
 #include "server/web_files.h"
 
@@ -86,6 +87,8 @@ HttpResponse RequestHandler::respond(const HttpRequest& request) const {
         Reply reply = runCall(call_, op, request.body);
         response = jsonResponse(reply.status, std::move(reply.body));
       }
+    } else if (request.method == "GET" && request.path.starts_with(kFilesPrefix)) {
+      response = attachmentFile(call_, std::string_view(request.path).substr(kFilesPrefix.size()));
     } else if (request.method == "GET" && request.path == "/api/events") {
       response.eventStream = true;
     } else if (request.method == "GET") {

@@ -30,6 +30,7 @@ class RequestHandler {
   std::optional<HttpResponse> admit(const HttpRequest& head) const;
 
   // The answer to an admitted request with its whole body: POST /api/call/<op> runs the operation,
+  // GET /api/files/<id> serves an attachment's bytes (server/attachment_file.h),
   // GET /api/events answers with `eventStream` set (the caller then feeds the stream), other GETs serve
   // the face's files; 404 for anything else. Never throws: an unexpected failure is a bare 500.
   HttpResponse respond(const HttpRequest& request) const;

@@ -1,6 +1,7 @@
 // Attachments of transactions, bills and purchases: adding files (bytes stored first, each in its own
 // write, then the records in one store change), the batches of editors that may be cancelled, deleting
-// an owner's files, the counts lists show, the orphan sweep and reading the bytes back.
+// an owner's files, the counts lists show, the orphan sweep, reading the bytes back (fetched from the
+// synchronised copy when only it has them) and forgetting a removed file's bytes.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -13,9 +14,13 @@
 #include "engine/core/money.h"
 #include "engine/platform/blob_listing.h"
 #include "engine/platform/database.h"
+#include "engine/platform/image_reduction.h"
 #include "engine/runtime/engine.h"
 #include "engine/runtime/store.h"
+#include "engine/sync/attachment_files.h"
 #include "engine/sync/base64.h"
+#include "engine/sync/envelope.h"
+#include "engine/sync/sync_engine.h"
 
 namespace lorva::api {
 namespace {
@@ -65,6 +70,28 @@ int removeAttachments(Engine& e, const std::set<std::string>& ids, bool silent) 
   return removed;
 }
 
+constexpr const char* kNotDownloaded =
+    "Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização.";
+
+// The bytes of a record kept only in the synchronised copy, fetched, opened and kept on this device.
+// Off the store thread (it waits on the network).
+std::string downloadAttachment(Engine& e, const json::value& record) {
+  if (!json::isTrue(record, "remote")) throw UserError(kNotDownloaded, "id");
+  std::optional<sync::ResolvedTarget> target = sync::resolveTarget(e);
+  if (!target) throw UserError("Configure a sincronização com o GitHub para baixar este anexo.", "id");
+  std::string id(json::getText(record, "id"));
+  std::optional<std::string> sealed;
+  try {
+    sealed = sync::fetchSealedAttachment(e, *target, id);
+  } catch (const UserError&) {
+    throw UserError(kNotDownloaded, "id");  // offline, most likely: the person can sync later
+  }
+  if (!sealed) throw UserError("Anexo não encontrado no GitHub.", "id");
+  std::string bytes = sync::decryptBytes(*sealed, target->password);
+  e.onStore([&] { database(e).writeBlob(id, bytes); });
+  return bytes;
+}
+
 json::value toast(std::string text, std::string_view tone) {
   return json::object{{"text", std::move(text)}, {"tone", tone}};
 }
@@ -89,16 +116,22 @@ json::value addAttachments(Engine& e, const json::object& a) {
     std::string name = cleanAttachmentName(json::getText(f, "name"));
     std::optional<std::string> bytes = sync::base64Decode(json::getText(f, "data"));
     if (!bytes) throw UserError("Arquivo ilegível: " + name + ".", "files");
-    if (static_cast<std::int64_t>(bytes->size()) > kMaxAttachmentBytes) {
-      tooLarge.push_back(name);
-      continue;
-    }
     // A small file may declare an enormous picture: refused before anything decodes it.
     if (std::optional<PixelSize> px = declaredPixelSize(*bytes); px && px->width * px->height > kMaxAttachmentPixels) {
       tooManyPixels.push_back(name);
       continue;
     }
-    files.push_back({std::move(name), recordedType(json::getText(f, "type")), std::move(*bytes)});
+    std::string type = recordedType(json::getText(f, "type"));
+    // A photo is kept reduced when that is smaller; the limit applies to what is kept.
+    if (std::optional<ReducedImage> small = reduceImage(*bytes); small && small->bytes.size() < bytes->size()) {
+      *bytes = std::move(small->bytes);
+      type = small->type;
+    }
+    if (static_cast<std::int64_t>(bytes->size()) > kMaxAttachmentBytes) {
+      tooLarge.push_back(name);
+      continue;
+    }
+    files.push_back({std::move(name), std::move(type), std::move(*bytes)});
   }
 
   bool discarded = batch && book.discarded.count(*batch);
@@ -231,23 +264,46 @@ void registerAttachmentOps(Registry& r) {
     book.orphanSince = std::move(still);
     return json::object{{"deleted", deleted}};
   });
-  // The bytes for the viewer, with the type they may be shown as (none: offer the download only).
-  r.add("attachmentData", {"id"}, [](Engine& e, const json::object& a) -> json::value {
+  // The bytes for the viewer, with the type they may be shown as (none: offer the download only). Bytes
+  // kept only in the synchronised copy are fetched, opened and kept here first.
+  r.addOffStore("attachmentData", {"id"}, [](Engine& e, const json::object& a) -> json::value {
     std::string id = argText(a, "id");
-    const json::value* record = nullptr;
-    for (const json::value& v : json::getArray(e.store().data(), "attachments"))
-      if (json::getText(v, "id") == id) record = &v;
-    if (!record) throw UserError("Anexo não encontrado.", "id");
-    std::optional<std::string> bytes = database(e).readBlob(id);
-    if (!bytes)
-      throw UserError("Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização.",
-                      "id");
-    std::optional<std::string> shown = servedType(json::getText(*record, "type"), json::getText(*record, "name"));
-    return json::object{{"name", json::getText(*record, "name")},
+    struct Found {
+      json::value record;
+      std::optional<std::string> bytes;
+    };
+    Found found = e.onStore([&] {
+      Found f;
+      for (const json::value& v : json::getArray(e.store().data(), "attachments"))
+        if (json::getText(v, "id") == id) f.record = v;
+      if (!f.record.is_null()) f.bytes = database(e).readBlob(id);
+      return f;
+    });
+    if (found.record.is_null()) throw UserError("Anexo não encontrado.", "id");
+    if (!found.bytes) found.bytes = downloadAttachment(e, found.record);
+    std::optional<std::string> shown =
+        servedType(json::getText(found.record, "type"), json::getText(found.record, "name"));
+    std::int64_t size = static_cast<std::int64_t>(found.bytes->size());
+    return json::object{{"name", json::getText(found.record, "name")},
                         {"type", shown ? json::value(*shown) : json::value(nullptr)},
-                        {"size", static_cast<std::int64_t>(bytes->size())},
-                        {"sizeText", formatSize(static_cast<std::int64_t>(bytes->size()))},
-                        {"data", sync::base64Encode(*bytes)}};
+                        {"size", size},
+                        {"sizeText", formatSize(size)},
+                        {"data", sync::base64Encode(*found.bytes)}};
+  });
+  // After a removal's undo window: when the record did not come back, its bytes go here and in the
+  // synchronised copy (a failure there is ignored).
+  r.addOffStore("forgetAttachment", {"id"}, [](Engine& e, const json::object& a) -> json::value {
+    std::string id = argText(a, "id");
+    bool gone = e.onStore([&] {
+      for (const json::value& v : json::getArray(e.store().data(), "attachments"))
+        if (json::getText(v, "id") == id) return false;
+      database(e).removeBlob(id);
+      return true;
+    });
+    bool remote = false;
+    if (gone && sync::isValidAttachmentId(id))
+      if (std::optional<sync::ResolvedTarget> t = sync::resolveTarget(e)) remote = sync::removeRemoteAttachment(e, *t, id);
+    return json::object{{"removed", gone}, {"remote", remote}};
   });
 }
 

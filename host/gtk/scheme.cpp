@@ -7,6 +7,7 @@
 #include "engine/runtime/engine.h"
 #include "host/host_commands.h"
 #include "host/trace.h"
+#include "server/attachment_file.h"
 #include "server/web_files.h"
 
 #include <atomic>
@@ -100,6 +101,51 @@ void serveCall(SchemeState& state, WebKitURISchemeRequest* request, std::string 
   g_object_unref(task);
 }
 
+// An attachment's bytes with the headers the loopback server sends for them.
+struct FileJob {
+  Engine* engine;
+  std::string id;
+  server::HttpResponse response;
+};
+
+void fileFinished(GObject*, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<WebKitURISchemeRequest*>(data);
+  auto* job = static_cast<FileJob*>(g_task_get_task_data(G_TASK(result)));
+  gsize size = job->response.body.size();
+  GBytes* bytes = g_bytes_new_take(g_memdup2(job->response.body.data(), size), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(job->response.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : job->response.headers) {
+    if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+  g_object_unref(request);
+  --callsInFlight;
+}
+
+void serveAttachment(SchemeState& state, WebKitURISchemeRequest* request, std::string id) {
+  auto* job = new FileJob{&state.engine, std::move(id), {}};
+  ++callsInFlight;
+  GTask* task = g_task_new(nullptr, nullptr, fileFinished, g_object_ref(request));
+  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<FileJob*>(data); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    auto* file = static_cast<FileJob*>(data);
+    file->response = server::attachmentFile(
+        [file](std::string_view op, const json::value& args) { return api::call(*file->engine, op, args); }, file->id);
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
+}
+
 void serveHostCommand(SchemeState& state, WebKitURISchemeRequest* request, const std::string& command) {
   g_object_ref(request);
   runHostCommand(state.shell, state.installed, command, readBody(request), [request, command](server::Reply reply) {
@@ -139,6 +185,8 @@ void handle(WebKitURISchemeRequest* request, gpointer data) {
     std::string name = unescape(std::string_view(path).substr(call ? kCallPrefix.size() : kHostPrefix.size()));
     return call ? serveCall(state, request, name) : serveHostCommand(state, request, name);
   }
+  if (path.starts_with(server::kFilesPrefix))
+    return serveAttachment(state, request, std::string(path.substr(server::kFilesPrefix.size())));
   serveFile(request, unescape(path));
 }
 

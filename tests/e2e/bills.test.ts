@@ -108,7 +108,7 @@ describe("a bill from creation to deletion", () => {
       (await sheet.locator(".history-row").allTextContents()).map(flat),
       ["Desde abr/26R$ 119,90", "dez/25 a mar/26R$ 99,90"],
     );
-    assert.equal(flat(await sheet.locator(".attachment-list li").textContent()), "..recibo.pngFoto do produto · 1 KB");
+    assert.equal(await sheet.locator(".attachment-list .attachment-thumb").getAttribute("aria-label"), "..recibo.png, Foto do produto, 1 KB");
     assert.deepEqual(await seriousViolations(page), [], "detail");
   });
 

@@ -4,3 +4,6 @@ declare module "*.md" {
   export default text;
 }
 declare module "*.css";
+
+// The PDF library's worker, run on the page's own thread (attachments/pdf_pages.tsx).
+declare module "pdfjs-dist/build/pdf.worker.mjs";

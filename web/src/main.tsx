@@ -5,6 +5,7 @@ import "./styles/app.css";
 import "./styles/registry.css";
 import "./styles/plan_pages.css";
 import "./styles/bills.css";
+import "./styles/attachments.css";
 import "./styles/settings.css";
 import "./reconcile/reconcile.css";
 

@@ -4,6 +4,8 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { call, EngineError } from "../bridge/bridge";
 import { Dialog } from "../ui/dialog";
+import { AttachmentBlock } from "../attachments/attachment_block";
+import { useAttachmentBatch } from "../attachments/batch";
 import { confirmDialog } from "../ui/confirm";
 import { Segmented, Switch } from "../ui/controls";
 import { MoneyInput } from "../ui/money_input";
@@ -50,6 +52,8 @@ function EditorForm({ first, onClose }: { first: EditorAnswer; onClose: (savedId
   const options = first.options;
   const ticket = useRef(0);
   const bill = state.bill;
+  const owner = "bill:" + first.state.bill.id;
+  const batch = useAttachmentBatch(owner);
 
   // The facts follow every change of the state; an older answer never overwrites a newer one.
   const refresh = (next: EditorState) => {
@@ -81,6 +85,7 @@ function EditorForm({ first, onClose }: { first: EditorAnswer; onClose: (savedId
     setSaving(true);
     try {
       const r = await call<{ id: string; toast: { text: string; tone: "success" }; undo?: string }>("saveBill", { state });
+      batch.keep();
       showSaved(r);
       onClose(r.id);
     } catch (e) {
@@ -256,6 +261,7 @@ function EditorForm({ first, onClose }: { first: EditorAnswer; onClose: (savedId
           Observação
           <textarea id="bill-note" rows={2} value={bill.note ?? ""} onInput={(e) => setBill({ note: e.currentTarget.value || undefined })} />
         </label>
+        <AttachmentBlock owner={owner} defaultKind="comprovante" batch={batch} />
         {error && !["name", "amount", "start", "end"].includes(error.field ?? "") && (
           <p class="field-error" role="alert">
             {error.message}

@@ -12,6 +12,8 @@ import { CategorySelect, InstitutionSelect, MethodPicker, PayableSelect } from "
 import { isDirty, useEditorState, type EditorState } from "./editor_state";
 import { showAnswer } from "./parts_toast";
 import { LinkLine, useStoredLink } from "../reconcile/link_line";
+import { AttachmentBlock } from "../attachments/attachment_block";
+import { useAttachmentBatch } from "../attachments/batch";
 
 const text = (v: unknown): string => (typeof v === "string" ? v : "");
 const on = (v: unknown): boolean => v === true || (typeof v === "string" && v !== "");
@@ -25,6 +27,8 @@ export function TransactionEditor({ first, onClose }: { first: EditorState; onCl
   const body = useRef<HTMLDivElement>(null);
   const w = state.working;
   const o = state.offers;
+  const owner = "transaction:" + text(first.working.id);
+  const batch = useAttachmentBatch(owner);
   const opts = state.options;
   const income = w.type === "income";
   const transfer = on(w.transfer);
@@ -53,6 +57,7 @@ export function TransactionEditor({ first, onClose }: { first: EditorState; onCl
         return;
       }
       const answer = await call<{ toast: never; undo: string; info: string | null }>("editor.save", { working: s.working, initial: s.initial });
+      batch.keep();
       showAnswer(answer, money);
       onClose();
     } catch (e) {
@@ -217,6 +222,7 @@ export function TransactionEditor({ first, onClose }: { first: EditorState; onCl
             />
           )}
         </details>
+        <AttachmentBlock owner={owner} defaultKind={income ? "comprovante" : "produto"} batch={batch} />
       </div>
     </Dialog>
   );

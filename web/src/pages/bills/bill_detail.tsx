@@ -8,7 +8,7 @@ import { useMoney } from "../../ui/money";
 import { togglePaidWithUndo, type PayableView } from "../../ui/payable";
 import { MonthValueDialog } from "../../bills/month_value_dialog";
 import { removeBillWithUndo } from "../../bills/remove_bill";
-import { AttachmentList } from "../../bills/attachment_list";
+import { AttachmentList } from "../../attachments/attachment_list";
 import type { BillDetail } from "./bills_view";
 
 interface Props {
