@@ -9,7 +9,7 @@ import { confirmDialog } from "../../ui/confirm";
 import { Segments, useMoney } from "../../ui/money";
 import { releaseUndo } from "../../ui/payable";
 import { toast, toastUndo, type Tone } from "../../ui/toast";
-import { AttachmentList } from "../../bills/attachment_list";
+import { AttachmentList } from "../../attachments/attachment_list";
 import { failure, runAction } from "../investments/action";
 import type { GridCell, PurchaseDetail } from "./purchases_view";
 
