@@ -21,8 +21,8 @@ std::string contentDisposition(std::string_view name) {
   std::string ascii, encoded;
   for (char ch : name) {
     auto c = static_cast<unsigned char>(ch);
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                 c == '-' || c == '_';
+    bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     ascii.push_back(plain || c == ' ' ? ch : '_');
     if (plain) {
       encoded.push_back(ch);

@@ -302,7 +302,8 @@ void registerAttachmentOps(Registry& r) {
     });
     bool remote = false;
     if (gone && sync::isValidAttachmentId(id))
-      if (std::optional<sync::ResolvedTarget> t = sync::resolveTarget(e)) remote = sync::removeRemoteAttachment(e, *t, id);
+      if (std::optional<sync::ResolvedTarget> t = sync::resolveTarget(e))
+        remote = sync::removeRemoteAttachment(e, *t, id);
     return json::object{{"removed", gone}, {"remote", remote}};
   });
 }

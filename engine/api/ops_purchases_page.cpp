@@ -69,7 +69,8 @@ json::value savePurchase(Engine& e, const json::object& a) {
     json::value& listValue = doc["purchases"];
     if (!listValue.is_array()) listValue = json::array();
     json::array& list = listValue.get_array();
-    auto at = std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == id; });
+    auto at =
+        std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == id; });
     if (at != list.end()) *at = saved.record;
     else list.push_back(saved.record);
     return true;
@@ -90,7 +91,8 @@ json::value removePurchase(Engine& e, const json::object& a) {
   undo.removedAt = e.clock().nowMs();
   e.store().change({"purchases"}, false, [&](json::object& doc) {
     json::array& list = doc["purchases"].get_array();
-    list.erase(std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == id; }));
+    list.erase(
+        std::find_if(list.begin(), list.end(), [&](const json::value& v) { return json::getText(v, "id") == id; }));
     return true;
   });
   return actionAnswer(e, "\"" + json::getString(record, "name") + "\" excluída.", "info", std::move(undo));
@@ -107,9 +109,10 @@ json::value toggleInstallment(Engine& e, const json::object& a) {
     if (!p) throw UserError("Compra não encontrada.", "purchase");
     int i = argInteger(a, "i", 0, installmentCount(*p) - 1);
     if (bankInstallmentPaid(*p, scope.book())[static_cast<size_t>(i)])
-      throw UserError("Conferido pelo banco: no cartão conectado, o pago das parcelas já faturadas vem da fatura e "
-                      "não pode ser alterado aqui.",
-                      "i");
+      throw UserError(
+          "Conferido pelo banco: no cartão conectado, o pago das parcelas já faturadas vem da fatura e "
+          "não pode ser alterado aqui.",
+          "i");
     key = "inst:" + id + ":" + std::to_string(i);
     month = installmentDueDate(*p, i, scope.book()).substr(0, 7);
   }

@@ -53,8 +53,8 @@ std::string firstDueOf(const PurchaseFormValues& f) {
 
 // A plan read by due date with this first due date, for the dates the form shows.
 json::object draftPlan(const PurchaseFormValues& f, const std::string& firstDue) {
-  json::object p{{"id", "draft"},        {"count", f.count},         {"total", f.total}, {"firstDue", firstDue},
-                 {"billing", "due"},     {"method", f.method.empty() ? "credito" : f.method}};
+  json::object p{{"id", "draft"},        {"count", f.count}, {"total", f.total},
+                 {"firstDue", firstDue}, {"billing", "due"}, {"method", f.method.empty() ? "credito" : f.method}};
   if (!f.institutionId.empty()) p["institutionId"] = f.institutionId;
   return p;
 }
@@ -103,8 +103,8 @@ PurchaseFormValues readPurchaseForm(const json::object& form) {
   f.count = static_cast<int>(std::lround(numberField(form, "count", 1, kMaxCount, "Informe de 1 a 480 parcelas.")));
   f.firstDue = dateField(form, "firstDue");
   f.nextDue = dateField(form, "nextDue");
-  f.paidCount = static_cast<int>(std::lround(
-      numberField(form, "paidCount", 0, kMaxCount, "Informe quantas parcelas já pagou (de 0 a 479).")));
+  f.paidCount = static_cast<int>(
+      std::lround(numberField(form, "paidCount", 0, kMaxCount, "Informe quantas parcelas já pagou (de 0 a 479).")));
   f.interest = json::isTrue(form, "interest");
   f.installment = numberField(form, "installment", 0, kMaxAmount, "Valor fora do limite.");
   f.total = numberField(form, "total", 0, kMaxAmount, "Valor fora do limite.");
@@ -121,15 +121,28 @@ PurchaseFormValues readPurchaseForm(const json::object& form) {
 
 json::object purchaseFormOf(const json::object* stored, const std::string& today) {
   if (!stored)
-    return json::object{{"mode", "new"},        {"name", ""},          {"method", "credito"}, {"institutionId", ""},
-                        {"payer", ""},          {"count", 1},          {"firstDue", addMonthsToDate(today, 1)},
-                        {"paidCount", 0},       {"nextDue", today},    {"interest", false},   {"installment", 0},
-                        {"total", 0},           {"categoryId", ""},    {"kind", ""},          {"icon", ""},
-                        {"color", ""},          {"note", ""},          {"catchUp", true}};
+    return json::object{{"mode", "new"},
+                        {"name", ""},
+                        {"method", "credito"},
+                        {"institutionId", ""},
+                        {"payer", ""},
+                        {"count", 1},
+                        {"firstDue", addMonthsToDate(today, 1)},
+                        {"paidCount", 0},
+                        {"nextDue", today},
+                        {"interest", false},
+                        {"installment", 0},
+                        {"total", 0},
+                        {"categoryId", ""},
+                        {"kind", ""},
+                        {"icon", ""},
+                        {"color", ""},
+                        {"note", ""},
+                        {"catchUp", true}};
   const json::object& p = *stored;
-  bool interest = json::isNumber(json::field(p, "installmentAmount") ? *json::field(p, "installmentAmount")
-                                                                     : json::value()) &&
-                  json::getNumber(p, "installmentAmount") > 0;
+  bool interest =
+      json::isNumber(json::field(p, "installmentAmount") ? *json::field(p, "installmentAmount") : json::value()) &&
+      json::getNumber(p, "installmentAmount") > 0;
   return json::object{{"id", json::getString(p, "id")},
                       {"mode", "new"},
                       {"name", json::getString(p, "name")},
@@ -157,10 +170,9 @@ json::value purchaseFormFacts(PlanBook& book, const json::object* stored, const 
   out["title"] = stored ? "Editar: " + json::getString(*stored, "name") : std::string("Compra parcelada");
   out["countHint"] = f.count == 1 ? json::value("Quantas vezes no total. Ex.: 10 para 10×.") : json::value(nullptr);
   const json::object* card = cardOfForm(book, f);
-  out["firstDueHint"] =
-      card ? "Vencimento da fatura do " + json::getString(*card, "name") +
-                 " em que cai a 1ª parcela. As parcelas entram juntas na fatura."
-           : std::string("Pode ser uma data passada.");
+  out["firstDueHint"] = card ? "Vencimento da fatura do " + json::getString(*card, "name") +
+                                   " em que cai a 1ª parcela. As parcelas entram juntas na fatura."
+                             : std::string("Pode ser uma data passada.");
   std::optional<std::string> cardDue = card ? invoiceDueForDate(json::value(*card), today) : std::nullopt;
   out["cardFirstDue"] = cardDue ? json::value(*cardDue) : json::value(nullptr);
   out["runningNote"] = "Para cadastrar uma compra antiga: diga quantas parcelas já pagou e quando vence a próxima.";
@@ -175,11 +187,12 @@ json::value purchaseFormFacts(PlanBook& book, const json::object* stored, const 
     out["derivedHint"] = nullptr;
   }
   int late = !stored && !f.running ? pastDue(f, today) : 0;
-  out["catchUp"] = late == 0 ? json::value(nullptr)
-                             : json::object{{"count", late},
-                                            {"label", late == 1 ? std::string("Marcar como paga a parcela que já venceu")
-                                                                : "Marcar como pagas as " + std::to_string(late) +
-                                                                      " parcelas que já venceram"}};
+  out["catchUp"] = late == 0
+                       ? json::value(nullptr)
+                       : json::object{{"count", late},
+                                      {"label", late == 1 ? std::string("Marcar como paga a parcela que já venceu")
+                                                          : "Marcar como pagas as " + std::to_string(late) +
+                                                                " parcelas que já venceram"}};
   out["summary"] = json::object{{"count", f.count}, {"installment", installmentOf(f)}, {"total", totalOf(f)}};
   return out;
 }

@@ -127,7 +127,8 @@ std::optional<Pixels> decodeWebp(std::string_view bytes) {
   out.rgb.resize(static_cast<size_t>(w) * h * 3);
   for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
     unsigned a = rgba[i * 4 + 3];
-    for (int c = 0; c < 3; ++c) out.rgb[i * 3 + c] = static_cast<unsigned char>((rgba[i * 4 + c] * a + 255 * (255 - a)) / 255);
+    for (int c = 0; c < 3; ++c)
+      out.rgb[i * 3 + c] = static_cast<unsigned char>((rgba[i * 4 + c] * a + 255 * (255 - a)) / 255);
   }
   return out;
 }

@@ -2,8 +2,7 @@
 
 namespace lorva::sync {
 
-std::optional<std::string> fetchSealedAttachment(Engine& engine, const ResolvedTarget& target,
-                                                 const std::string& id) {
+std::optional<std::string> fetchSealedAttachment(Engine& engine, const ResolvedTarget& target, const std::string& id) {
   return openRemote(engine, target.target)->readAttachmentFile(attachmentPath(target.target, id));
 }
 

@@ -76,7 +76,8 @@ TEST_F(CardsView, CardsSharingALimitAreOneGroupCountedOnce) {
   const json::value& loose = group(v, 1);
   EXPECT_FALSE(json::isTrue(loose, "informed"));
   EXPECT_EQ(json::getText(loose, "subtitle"), "Vencimento não informado");
-  EXPECT_EQ(json::getText(card(v, 1, 0), "noInvoice"), "Informe o dia de fechamento e de vencimento para ver a fatura.");
+  EXPECT_EQ(json::getText(card(v, 1, 0), "noInvoice"),
+            "Informe o dia de fechamento e de vencimento para ver a fatura.");
   const json::value& invoices = json::getObject(head, "invoices");
   EXPECT_EQ(json::getText(invoices, "title"), "Faturas de março");
   EXPECT_DOUBLE_EQ(json::getNumber(invoices, "total"), 500);

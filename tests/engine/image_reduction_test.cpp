@@ -53,8 +53,8 @@ TEST(ImageReduction, PhotosAreTurnedUprightByTheirOrientation) {
   const struct {
     int orientation, width, height;
     int probeX, probeY;  // a point that must be red after turning
-  } cases[] = {{0, 400, 200, 20, 100},  {1, 400, 200, 20, 100}, {2, 400, 200, 380, 100}, {3, 400, 200, 380, 100},
-               {6, 200, 400, 100, 20},  {8, 200, 400, 100, 380}, {5, 200, 400, 100, 20},  {7, 200, 400, 100, 380}};
+  } cases[] = {{0, 400, 200, 20, 100}, {1, 400, 200, 20, 100},  {2, 400, 200, 380, 100}, {3, 400, 200, 380, 100},
+               {6, 200, 400, 100, 20}, {8, 200, 400, 100, 380}, {5, 200, 400, 100, 20},  {7, 200, 400, 100, 380}};
   for (const auto& c : cases) {
     std::string jpeg = makeJpeg(400, 200, px, 90, c.orientation);
     EXPECT_EQ(jpegOrientation(jpeg), c.orientation ? c.orientation : 1);
@@ -101,12 +101,13 @@ TEST_F(ReducedAttachments, ABigPhotoIsKeptReducedAndABigPdfIsRefused) {
   auto file = [](const char* name, const char* type, const std::string& bytes) {
     return json::object{{"name", name}, {"type", type}, {"data", sync::base64Encode(bytes)}};
   };
-  json::value r = call("addAttachments", json::stringify(json::object{
-                                             {"owner", "transaction:t1"},
-                                             {"kind", "produto"},
-                                             {"files", json::array{file("foto.png", "image/png", photo),
-                                                                   file("nota.pdf", "application/pdf",
-                                                                        "%PDF-1.7" + std::string(12 << 20, ' '))}}}));
+  json::value r =
+      call("addAttachments",
+           json::stringify(json::object{
+               {"owner", "transaction:t1"},
+               {"kind", "produto"},
+               {"files", json::array{file("foto.png", "image/png", photo),
+                                     file("nota.pdf", "application/pdf", "%PDF-1.7" + std::string(12 << 20, ' '))}}}));
   EXPECT_EQ(json::getNumber(r, "added"), 1);
   EXPECT_EQ(json::getText(json::getObject(r, "toast"), "text"), "Maior que 10 MB, não anexado: nota.pdf");
   const json::value& record = json::getArray(doc(), "attachments").at(0);

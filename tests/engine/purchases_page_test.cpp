@@ -62,14 +62,14 @@ TEST_F(PurchasesPage, NewPlanOffersToMarkThePastDueInstallments) {
       {"2027-01-10", "null"},
   };
   for (const Row& r : rows) {
-    json::value facts = call("purchaseFormFacts", std::string(R"({"form":{"count":12,"total":1200,"firstDue":")") +
-                                                      r.firstDue + "\"}}");
+    json::value facts = call("purchaseFormFacts",
+                             std::string(R"({"form":{"count":12,"total":1200,"firstDue":")") + r.firstDue + "\"}}");
     EXPECT_EQ(field(facts, "catchUp"), r.offer) << r.firstDue;
   }
   json::value on = call("savePurchase", R"({"form":{"name":"TV","count":12,"total":1200,"firstDue":"2026-08-14"}})");
   EXPECT_EQ(field(purchase(json::getString(on, "id")), "paid"), "[0,1,2,3]");
-  json::value off = call("savePurchase",
-                         R"({"form":{"name":"TV","count":12,"total":1200,"firstDue":"2026-08-14","catchUp":false}})");
+  json::value off =
+      call("savePurchase", R"({"form":{"name":"TV","count":12,"total":1200,"firstDue":"2026-08-14","catchUp":false}})");
   EXPECT_EQ(field(purchase(json::getString(off, "id")), "paid"), "[]");
 }
 
@@ -217,7 +217,8 @@ TEST_F(PurchasesPage, SimulatorWithoutACardStartsAMonthFromToday) {
   EXPECT_EQ(json::stringify(v.at("summary")),
             R"([{"t":"14x de "},{"m":100},{"t":" · total "},{"m":1400},{"t":" · 1ª vence 14 jan, última em fev/28"}])");
   EXPECT_EQ(refused("purchaseSimulator", R"({"input":{"count":49,"total":10}})"), "Informe de 1 a 48 parcelas. @count");
-  EXPECT_EQ(refused("purchaseSimulator", R"({"input":{"count":3,"total":0}})"), "Informe um valor acima de zero. @total");
+  EXPECT_EQ(refused("purchaseSimulator", R"({"input":{"count":3,"total":0}})"),
+            "Informe um valor acima de zero. @total");
 }
 
 }  // namespace

@@ -120,19 +120,25 @@ TEST_F(AttachmentFiles, BytesThatCannotBeFetchedSaySo) {
   std::string local = addOne(b, "bill:luz", file("so-aqui.pdf", "application/pdf", "%PDF-1.7"));
   b.engine->onStore([&] { b.engine->database()->removeBlob(local); });
 
-  EXPECT_EQ(errorOf([&] { b.call("attachmentData", json::object{{"id", local}}); }),
+  EXPECT_EQ(errorOf([&] {
+              b.call("attachmentData", json::object{{"id", local}});
+            }),
             "Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização.");
   const struct {
     int status;
     const char* error;
-  } failures[] = {{404, "Anexo não encontrado no GitHub."},
-                  {502, "Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização."}};
+  } failures[] = {
+      {404, "Anexo não encontrado no GitHub."},
+      {502, "Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização."}};
   for (const auto& f : failures) {
     github.failNext("GET", "anexos/", f.status, "falhou");
     EXPECT_EQ(errorOf([&] { b.call("attachmentData", json::object{{"id", id}}); }), f.error) << f.status;
   }
-  b.call("setSettings", json::object{{"patch", json::object{{"github", json::object{{"repo", ""}}}}}, {"silent", true}});
-  EXPECT_EQ(errorOf([&] { b.call("attachmentData", json::object{{"id", id}}); }),
+  b.call("setSettings",
+         json::object{{"patch", json::object{{"github", json::object{{"repo", ""}}}}}, {"silent", true}});
+  EXPECT_EQ(errorOf([&] {
+              b.call("attachmentData", json::object{{"id", id}});
+            }),
             "Configure a sincronização com o GitHub para baixar este anexo.");
 }
 

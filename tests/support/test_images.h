@@ -48,8 +48,13 @@ inline std::string makeJpeg(int w, int h, const std::vector<unsigned char>& px, 
   jpeg_start_compress(&info, TRUE);
   if (orientation) {
     // "Exif\0\0", little-endian TIFF header, IFD0 with one SHORT entry: tag 0x0112.
-    const unsigned char exif[] = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0,
-                                  1,   0,   0,   0,   static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
+                                  0,   'I',  'I',  42,  0,
+                                  8,   0,    0,    0,   1,
+                                  0,   0x12, 0x01, 3,   0,
+                                  1,   0,    0,    0,   static_cast<unsigned char>(orientation),
+                                  0,   0,    0,    0,   0,
+                                  0,   0};
     jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof exif);
   }
   while (info.next_scanline < info.image_height) {

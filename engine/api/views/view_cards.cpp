@@ -130,7 +130,10 @@ struct Shown {
 class CardsPage {
  public:
   CardsPage(MonthPlan& plan, std::string month)
-      : plan_(plan), book_(plan.book()), month_(std::move(month)), today_(plan.today()),
+      : plan_(plan),
+        book_(plan.book()),
+        month_(std::move(month)),
+        today_(plan.today()),
         current_(month_ == monthOf(today_)) {}
 
   json::value build();
@@ -188,8 +191,7 @@ std::vector<Shown> CardsPage::shownInvoices(const json::object& card) {
     std::string open = invoiceDueForDate(*cycle, today_);
     add("Fatura de " + monthName(monthOf(open)) + " (aberta)", open);
     std::vector<const InvoiceFigures*> previous = upcomingInvoices(book_, card, 1, -1);
-    if (!previous.empty())
-      add("Fatura de " + monthName(monthOf(previous.front()->due)), previous.front()->due);
+    if (!previous.empty()) add("Fatura de " + monthName(monthOf(previous.front()->due)), previous.front()->due);
   } else {
     for (const std::string& due : invoiceDuesInMonth(*cycle, month_)) add("Fatura de " + monthShort(month_), due);
   }
@@ -277,10 +279,10 @@ json::object CardsPage::upcoming(const json::object& card) {
     if (std::abs(f->spend) > kHalfCent) append(factLine, moneyText(" · compras ", f->spend));
     json::array items;
     for (const CardInstallment& inst : f->installments)
-      items.push_back(json::object{{"text", json::getString(*inst.purchase, "name") + " · parcela " +
-                                                std::to_string(inst.index + 1) + "/" +
-                                                std::to_string(installmentCount(*inst.purchase))},
-                                   {"amount", roundCents(inst.amount)}});
+      items.push_back(json::object{
+          {"text", json::getString(*inst.purchase, "name") + " · parcela " + std::to_string(inst.index + 1) + "/" +
+                       std::to_string(installmentCount(*inst.purchase))},
+          {"amount", roundCents(inst.amount)}});
     for (const json::object* tx : f->txs) {
       double amount = json::getNumber(*tx, "amount");
       items.push_back(json::object{{"text", json::getString(*tx, "description")},
@@ -294,11 +296,11 @@ json::object CardsPage::upcoming(const json::object& card) {
                                 {"items", std::move(items)},
                                 {"adjusted", adjusted ? json::value("Ajustado pelo saldo devedor informado pelo banco.")
                                                       : json::value(nullptr)},
-                                {"empty", f->installments.empty() && f->txs.empty()
-                                              ? json::value("Nada lançado ainda.")
-                                              : json::value(nullptr)}});
+                                {"empty", f->installments.empty() && f->txs.empty() ? json::value("Nada lançado ainda.")
+                                                                                    : json::value(nullptr)}});
   }
-  json::value empty = rows.empty() ? json::value("Nenhuma parcela ou compra nos próximos meses.") : json::value(nullptr);
+  json::value empty =
+      rows.empty() ? json::value("Nenhuma parcela ou compra nos próximos meses.") : json::value(nullptr);
   return json::object{{"title", "Próximas faturas"}, {"rows", std::move(rows)}, {"empty", std::move(empty)}};
 }
 
@@ -423,19 +425,19 @@ json::object CardsPage::ownPlans(const std::vector<Plan>& plans) {
     std::string sub;
     if (const json::object* inst = book.institution(json::getText(purchase, "institutionId")))
       sub = json::getString(*inst, "name");
-    if (p.progress.nextDue) sub += (sub.empty() ? "" : " · ") + std::string("próxima ") + dayAndMonth(*p.progress.nextDue);
+    if (p.progress.nextDue)
+      sub += (sub.empty() ? "" : " · ") + std::string("próxima ") + dayAndMonth(*p.progress.nextDue);
     std::string name = json::getString(purchase, "name");
-    rows.push_back(json::object{
-        {"id", json::getString(purchase, "id")},
-        {"name", name},
-        {"sub", sub},
-        {"number", std::to_string(current + 1) + " de " + std::to_string(p.count)},
-        {"share", static_cast<double>(p.progress.paidCount) / p.count},
-        {"barLabel", name + ": " + std::to_string(p.progress.paidCount) + " de " + std::to_string(p.count) +
-                         " parcelas pagas"},
-        {"value", installmentValue(purchase, current)},
-        {"total", purchaseTotal(purchase)},
-        {"remaining", p.progress.remainingValue}});
+    rows.push_back(json::object{{"id", json::getString(purchase, "id")},
+                                {"name", name},
+                                {"sub", sub},
+                                {"number", std::to_string(current + 1) + " de " + std::to_string(p.count)},
+                                {"share", static_cast<double>(p.progress.paidCount) / p.count},
+                                {"barLabel", name + ": " + std::to_string(p.progress.paidCount) + " de " +
+                                                 std::to_string(p.count) + " parcelas pagas"},
+                                {"value", installmentValue(purchase, current)},
+                                {"total", purchaseTotal(purchase)},
+                                {"remaining", p.progress.remainingValue}});
   }
   json::value line = nullptr;
   if (count > 0) {
@@ -453,7 +455,8 @@ json::object CardsPage::ownPlans(const std::vector<Plan>& plans) {
     s.text(".");
     line = s.take();
   }
-  json::value empty = rows.empty() ? json::value("Nenhuma compra parcelada em aberto no seu cartão.") : json::value(nullptr);
+  json::value empty =
+      rows.empty() ? json::value("Nenhuma compra parcelada em aberto no seu cartão.") : json::value(nullptr);
   return json::object{{"title", "Parcelas no seu cartão"},
                       {"line", std::move(line)},
                       {"rows", std::move(rows)},
@@ -491,8 +494,7 @@ json::array CardsPage::otherPlans(const std::vector<Plan>& plans) {
       }
       int current = currentIndex(p);
       json::value monthLine = nullptr;
-      if (p.inMonth)
-        monthLine = p.inMonthPaid ? "parcela de " + name + " já paga" : "parcela que cai em " + name;
+      if (p.inMonth) monthLine = p.inMonthPaid ? "parcela de " + name + " já paga" : "parcela que cai em " + name;
       std::string facts = std::to_string(p.count) + " parcelas";
       if (p.progress.nextDue) facts = "Todo dia " + std::to_string(dayNumber(*p.progress.nextDue)) + " · " + facts;
       std::string initial;
@@ -510,8 +512,8 @@ json::array CardsPage::otherPlans(const std::vector<Plan>& plans) {
           {"number", std::to_string(current + 1) + " de " + std::to_string(p.count)},
           {"monthLine", std::move(monthLine)},
           {"share", static_cast<double>(p.progress.paidCount) / p.count},
-          {"barLabel", title + ": " + std::to_string(p.progress.paidCount) + " de " + std::to_string(p.count) +
-                           " parcelas pagas"},
+          {"barLabel",
+           title + ": " + std::to_string(p.progress.paidCount) + " de " + std::to_string(p.count) + " parcelas pagas"},
           {"next", p.progress.nextDue ? json::value("Próxima parcela em " + formatDayMonth(*p.progress.nextDue) + ".")
                                       : json::value(nullptr)}});
     }
@@ -594,17 +596,20 @@ json::value CardsPage::build() {
   std::string counted = std::to_string(informed) + " de " + std::to_string(n) + " informadas";
   std::string monthWord = monthName(month_);
   json::object head{
-      {"invoices", json::object{{"title", "Faturas de " + monthWord},
-                                {"total", roundCents(invoicesTotal)},
-                                {"notePhone", missing.empty() ? counted : counted + ", sem " + joinNames(missing)},
-                                {"noteWide", missing.empty() ? counted : counted + ". Falta a fatura de " + joinNames(missing)}}},
-      {"free", json::object{{"title", "Limite disponível"},
-                            {"total", roundCents(freeTotal)},
-                            {"notePhone", "Soma dos " + std::to_string(n) + (n == 1 ? " banco" : " bancos")},
-                            {"noteWide", "Soma do limite livre dos " + std::to_string(n) + (n == 1 ? " cartão" : " cartões")}}},
-      {"installments", json::object{{"title", "Total a pagar nas parcelas"},
-                                    {"total", roundCents(installmentsTotal)},
-                                    {"note", "Soma das " + std::to_string(openPlans) + " compras parceladas em aberto."}}}};
+      {"invoices",
+       json::object{{"title", "Faturas de " + monthWord},
+                    {"total", roundCents(invoicesTotal)},
+                    {"notePhone", missing.empty() ? counted : counted + ", sem " + joinNames(missing)},
+                    {"noteWide", missing.empty() ? counted : counted + ". Falta a fatura de " + joinNames(missing)}}},
+      {"free",
+       json::object{{"title", "Limite disponível"},
+                    {"total", roundCents(freeTotal)},
+                    {"notePhone", "Soma dos " + std::to_string(n) + (n == 1 ? " banco" : " bancos")},
+                    {"noteWide", "Soma do limite livre dos " + std::to_string(n) + (n == 1 ? " cartão" : " cartões")}}},
+      {"installments",
+       json::object{{"title", "Total a pagar nas parcelas"},
+                    {"total", roundCents(installmentsTotal)},
+                    {"note", "Soma das " + std::to_string(openPlans) + " compras parceladas em aberto."}}}};
 
   json::value empty = nullptr;
   if (groups.empty())
@@ -652,8 +657,7 @@ json::object invoiceBadge(MonthPlan& plan, const json::object& card, const json:
     return f->start < today ? badge(plainText("Aberta até " + formatDayMonth(f->close)), "neutral")
                             : badge(plainText("Prevista"), "neutral");
   if (days == 0) return badge(plainText("Vence hoje"), "warn");
-  if (days <= 7)
-    return badge(plainText("Vence em " + std::to_string(days) + (days == 1 ? " dia" : " dias")), "warn");
+  if (days <= 7) return badge(plainText("Vence em " + std::to_string(days) + (days == 1 ? " dia" : " dias")), "warn");
   return badge(plainText("A pagar"), "neutral");
 }
 

@@ -26,9 +26,7 @@ std::string titleOf(const json::value& sim) {
   return redBefore == 1 ? "Seu orçamento já não fecha nesse mês" : "Seu orçamento já não fecha nesses meses";
 }
 
-std::string toneOf(std::string_view verdict) {
-  return verdict == "ok" ? "good" : verdict == "tight" ? "warn" : "bad";
-}
+std::string toneOf(std::string_view verdict) { return verdict == "ok" ? "good" : verdict == "tight" ? "warn" : "bad"; }
 
 }  // namespace
 
@@ -68,13 +66,16 @@ json::value simulatorView(MonthPlan& plan, const PurchaseInput& input) {
                                 {"installment", json::getNumber(m, "installment")},
                                 {"after", after},
                                 {"before", json::getNumber(m, "before")},
-                                {"tone", after < 0 ? "bad" : after < cushion ? "warn" : ""}});
+                                {"tone", after < 0         ? "bad"
+                                         : after < cushion ? "warn"
+                                                           : ""}});
   }
   json::value more = nullptr;
   if (months.size() > kShownMonths) {
     size_t rest = months.size() - kShownMonths;
-    more = json::array{text("E mais " + std::to_string(rest) + " " + (rest == 1 ? "mês" : "meses") + " com parcela de "),
-                       money(json::getNumber(months[kShownMonths], "installment")), text(".")};
+    more =
+        json::array{text("E mais " + std::to_string(rest) + " " + (rest == 1 ? "mês" : "meses") + " com parcela de "),
+                    money(json::getNumber(months[kShownMonths], "installment")), text(".")};
   }
 
   std::string date = input.date.value_or(plan.today());
@@ -82,7 +83,8 @@ json::value simulatorView(MonthPlan& plan, const PurchaseInput& input) {
   json::value spending = nullptr;
   if (average > 0)
     spending = json::object{
-        {"label", json::array{text("Descontar meus gastos do dia a dia (média de "), money(average), text(" por mês)")}},
+        {"label",
+         json::array{text("Descontar meus gastos do dia a dia (média de "), money(average), text(" por mês)")}},
         {"note", input.withSpending
                      ? "Mostra quanto deve sobrar de verdade se você gastar no dia a dia como nos últimos meses."
                      : "Desmarcado: conta direta (renda − contas e parcelas − esta compra). Mercado, Uber, lazer e "
@@ -96,7 +98,8 @@ json::value simulatorView(MonthPlan& plan, const PurchaseInput& input) {
                                                  : "nos últimos " + std::to_string(routine.months) + " meses") +
                             "; em cada mês, só o que ainda falta dessa média depois do que já foi lançado)."));
   } else if (input.withSpending) {
-    footnote.push_back(text(", sem gastos do dia a dia: ainda não há meses completos com lançamentos para tirar uma média."));
+    footnote.push_back(
+        text(", sem gastos do dia a dia: ainda não há meses completos com lançamentos para tirar uma média."));
   } else {
     footnote.push_back(text(" (sem os gastos do dia a dia)."));
   }

@@ -75,7 +75,8 @@ std::vector<Plan> readPlans(PlanBook& book, const std::string& month) {
       if (std::optional<Plan> plan = readPlan(book, v.get_object(), month)) plans.push_back(std::move(*plan));
   // By next due date, plans without one last; the stored order breaks ties.
   std::stable_sort(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) {
-    if (!a.progress.nextDue || !b.progress.nextDue) return a.progress.nextDue.has_value() > b.progress.nextDue.has_value();
+    if (!a.progress.nextDue || !b.progress.nextDue)
+      return a.progress.nextDue.has_value() > b.progress.nextDue.has_value();
     return *a.progress.nextDue < *b.progress.nextDue;
   });
   return plans;
@@ -114,10 +115,8 @@ json::value openCard(PlanBook& book, const Plan& plan, const std::string& month)
   std::string where;
   if (plan.inMonth && plan.paid[static_cast<size_t>(*plan.inMonth)])
     where = "parcela de " + monthName(month) + " já paga";
-  else if (plan.inMonth)
-    where = "parcela que cai em " + monthName(month);
-  else if (g.nextDue)
-    where = "próxima em " + formatDate(*g.nextDue);
+  else if (plan.inMonth) where = "parcela que cai em " + monthName(month);
+  else if (g.nextDue) where = "próxima em " + formatDate(*g.nextDue);
   return json::object{
       {"id", json::getString(p, "id")},
       {"name", name(plan)},
@@ -128,7 +127,8 @@ json::value openCard(PlanBook& book, const Plan& plan, const std::string& month)
       {"where", where},
       {"paid", g.paidCount},
       {"count", count},
-      {"barLabel", name(plan) + ": " + std::to_string(g.paidCount) + " de " + std::to_string(count) + " parcelas pagas"},
+      {"barLabel",
+       name(plan) + ": " + std::to_string(g.paidCount) + " de " + std::to_string(count) + " parcelas pagas"},
       {"total", purchaseTotal(p)},
       {"remaining", g.remainingValue},
       {"note", json::getString(p, "note")},
@@ -140,7 +140,8 @@ json::value finishedRow(const Plan& plan) {
   int count = installmentCount(p);
   std::string latest;
   for (const auto& kv : json::getObject(p, "paidAt"))
-    if (kv.value().is_string() && kv.value().as_string().size() >= 7 && isMonthText(kv.value().as_string().subview(0, 7)))
+    if (kv.value().is_string() && kv.value().as_string().size() >= 7 &&
+        isMonthText(kv.value().as_string().subview(0, 7)))
       latest = std::max(latest, std::string(kv.value().as_string().subview(0, 10)));
   if (latest.empty()) latest = plan.dues.back();
   std::string n = std::to_string(count);
@@ -188,12 +189,13 @@ json::value purchasesView(PlanBook& book, const std::string& month) {
   std::sort(owners.begin(), owners.end());
 
   std::string monthHint =
-      inMonth == 0 ? "Nenhuma parcela neste mês"
-                   : "Soma " + (inMonth == 1 ? std::string("da parcela") : "das " + std::to_string(inMonth) + " parcelas") +
-                         " do mês" +
-                         (paidInMonth == 0 ? ""
-                                           : ", com " + (paidInMonth == 1 ? std::string("uma já paga")
-                                                                          : std::to_string(paidInMonth) + " já pagas"));
+      inMonth == 0
+          ? "Nenhuma parcela neste mês"
+          : "Soma " + (inMonth == 1 ? std::string("da parcela") : "das " + std::to_string(inMonth) + " parcelas") +
+                " do mês" +
+                (paidInMonth == 0 ? ""
+                                  : ", com " + (paidInMonth == 1 ? std::string("uma já paga")
+                                                                 : std::to_string(paidInMonth) + " já pagas"));
   std::string unpaidHint;
   if (inMonth == 0) {
     unpaidHint = "Nada a pagar";
@@ -225,8 +227,9 @@ json::value purchasesView(PlanBook& book, const std::string& month) {
         {"owner", owner},
         {"label", (owner.empty() ? std::string("Meu cartão") : "Cartão: " + owner) + " · " + n},
         {"title", owner.empty() ? std::string("Compras no seu cartão") : "Compras no cartão: " + owner},
-        {"note", addsUp ? "Soma das " + planCount(openCount) + " em aberto."
-                        : std::string("Somado pelo app. Inclui parcelas que não aparecem nesta lista; será conferido.")},
+        {"note", addsUp
+                     ? "Soma das " + planCount(openCount) + " em aberto."
+                     : std::string("Somado pelo app. Inclui parcelas que não aparecem nesta lista; será conferido.")},
         {"open", std::move(open)},
         {"finished", std::move(finished)},
     });
@@ -237,8 +240,11 @@ json::value purchasesView(PlanBook& book, const std::string& month) {
       {"monthName", monthText},
       {"total", total},
       {"openCount", openCount},
-      {"tiles", json::array{json::object{{"label", "Cai em " + monthText}, {"amount", roundCents(monthTotal)}, {"hint", monthHint}},
-                            json::object{{"label", "Falta pagar em " + monthText}, {"amount", roundCents(unpaid)}, {"hint", unpaidHint}}}},
+      {"tiles",
+       json::array{
+           json::object{{"label", "Cai em " + monthText}, {"amount", roundCents(monthTotal)}, {"hint", monthHint}},
+           json::object{
+               {"label", "Falta pagar em " + monthText}, {"amount", roundCents(unpaid)}, {"hint", unpaidHint}}}},
       {"tabs", std::move(tabs)},
       {"footNote", "Falta pagar inclui a parcela de " + monthText + ", quando ela ainda não foi paga."},
       {"cards", institutionOptions(book.document(), {"card"}, {})},
@@ -266,7 +272,9 @@ json::value purchaseDetailView(PlanBook& book, const std::string& id, const std:
   for (const json::value& i : json::getArray(book.document(), "institutions"))
     if (json::getText(i, "id") == json::getText(p, "institutionId")) inst = &i;
   std::string category = categoryName(book.document(), json::getText(p, "categoryId"));
-  auto row = [](std::string label, json::array parts) { return json::object{{"label", std::move(label)}, {"parts", std::move(parts)}}; };
+  auto row = [](std::string label, json::array parts) {
+    return json::object{{"label", std::move(label)}, {"parts", std::move(parts)}};
+  };
   json::array rows{
       row("Parcelas", json::array{text(n + "× de "), money(installmentValue(p, 0))}),
       row("Pagamento", json::array{text(methodLabel(json::getText(p, "method"), inst, json::getText(p, "payer")))}),
@@ -299,7 +307,9 @@ json::value purchaseDetailView(PlanBook& book, const std::string& id, const std:
         {"bank", bank},
         {"key", "inst:" + id + ":" + std::to_string(i)},
         {"month", due.substr(0, 7)},
-        {"stateText", std::string(paid ? "paga" : state == "late" ? "atrasada" : "em aberto") +
+        {"stateText", std::string(paid              ? "paga"
+                                  : state == "late" ? "atrasada"
+                                                    : "em aberto") +
                           (bank ? ", conferida pelo banco" : "")},
     });
   }
@@ -308,15 +318,17 @@ json::value purchaseDetailView(PlanBook& book, const std::string& id, const std:
       {"name", json::getString(p, "name")},
       {"amount", purchaseTotal(p)},
       {"status", std::move(status)},
-      {"hint", g.remaining == 0 ? json::value(nullptr) : json::value("Faltam " + std::to_string(g.remaining) + " de " + n)},
+      {"hint",
+       g.remaining == 0 ? json::value(nullptr) : json::value("Faltam " + std::to_string(g.remaining) + " de " + n)},
       {"rows", std::move(rows)},
       {"barText", std::to_string(g.paidCount) + "/" + n + " pagas"},
       {"paid", g.paidCount},
       {"count", count},
       {"grid", std::move(grid)},
-      {"bankNote", anyBank ? json::value("Conferido pelo banco: no cartão conectado, o pago das parcelas já faturadas vem "
-                                         "da fatura e não pode ser alterado aqui.")
-                           : json::value(nullptr)},
+      {"bankNote", anyBank
+                       ? json::value("Conferido pelo banco: no cartão conectado, o pago das parcelas já faturadas vem "
+                                     "da fatura e não pode ser alterado aqui.")
+                       : json::value(nullptr)},
       {"attachmentOwner", "purchase:" + id},
       {"form", purchaseFormOf(record, today)},
   };
