@@ -98,12 +98,17 @@ describe("purchases page", () => {
   });
 
   test("the page and the plan sheet have no serious accessibility fault", async () => {
-    await app.go("/parcelas");
-    await app.page.locator(".toast").first().waitFor({ state: "detached" }); // the earlier tests' toasts are not this page's
-    assert.deepEqual(await seriousViolations(app.page), []);
-    await app.page.locator(".plan-open").first().click();
-    await app.page.getByRole("dialog", { name: "Compra parcelada" }).locator(".inst-cell").first().waitFor();
-    assert.deepEqual(await seriousViolations(app.page), []);
+    // A window of its own: the earlier tests' toasts are not this page's.
+    const own = await exampleApp();
+    try {
+      await own.go("/parcelas");
+      assert.deepEqual(await seriousViolations(own.page), []);
+      await own.page.locator(".plan-open").first().click();
+      await own.page.getByRole("dialog", { name: "Compra parcelada" }).locator(".inst-cell").first().waitFor();
+      assert.deepEqual(await seriousViolations(own.page), []);
+    } finally {
+      await own.close();
+    }
   });
 });
 
