@@ -4,22 +4,10 @@
 // keyboard-only path through the editor; no serious accessibility fault, wide and on a phone.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App } from "./support";
-import type { BrowserContextOptions } from "playwright-core";
-
-const WIDE = { viewport: { width: 1440, height: 900 } };
-const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
+import { closeBrowser, launchBrowser, seriousViolations, type App, PHONE, exampleApp } from "./support";
 
 before(() => launchBrowser());
 after(() => closeBrowser());
-
-async function exampleApp(options: BrowserContextOptions = WIDE): Promise<App> {
-  const dir = tempDir();
-  loadExample(dir);
-  const app = await openApp(dir, options);
-  await app.page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
-  return app;
-}
 
 const flat = (s: string | null) => (s ?? "").replace(/\s+/g, " ").trim();
 

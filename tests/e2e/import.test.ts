@@ -5,10 +5,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App } from "./support";
+import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App, WIDE, PHONE } from "./support";
 
-const WIDE = { viewport: { width: 1440, height: 900 } };
-const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
 const FIXTURES = join(process.env.LORVA_SOURCE_DIR ?? process.cwd(), "tests", "fixtures", "import");
 const CSV = join(FIXTURES, "aspas_saldo_sinal.csv");
 

@@ -4,23 +4,13 @@
 // either size, light and dark.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, visibleAmounts, type App } from "./support";
+import { closeBrowser, launchBrowser, seriousViolations, visibleAmounts, type App, WIDE, PHONE, exampleApp } from "./support";
 import { formatMoney } from "../../web/src/format/money";
 import type { BrowserContextOptions, Locator } from "playwright-core";
 
-const WIDE = { viewport: { width: 1440, height: 900 } };
-const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
 
 before(() => launchBrowser());
 after(() => closeBrowser());
-
-async function exampleApp(options: BrowserContextOptions = WIDE, settings: Record<string, unknown> = {}): Promise<App> {
-  const dir = tempDir();
-  loadExample(dir, settings);
-  const app = await openApp(dir, options);
-  await app.page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
-  return app;
-}
 
 const clean = (s: string | null) => (s ?? "").replace(/\s+/g, " ").trim();
 const textOf = async (app: App, selector: string) => clean(await app.page.locator(selector).first().textContent());

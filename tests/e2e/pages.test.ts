@@ -4,23 +4,12 @@
 // a phone, routes that lead home, and no serious accessibility fault on any page at either size.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, visibleAmounts, type App } from "./support";
+import { closeBrowser, launchBrowser, seriousViolations, visibleAmounts, type App, PHONE, exampleApp } from "./support";
 import { formatMoney } from "../../web/src/format/money";
-import type { BrowserContextOptions } from "playwright-core";
 
-const WIDE = { viewport: { width: 1440, height: 900 } };
-const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
 
 before(() => launchBrowser());
 after(() => closeBrowser());
-
-async function exampleApp(options: BrowserContextOptions = WIDE, settings: Record<string, unknown> = {}): Promise<App> {
-  const dir = tempDir();
-  loadExample(dir, settings);
-  const app = await openApp(dir, options);
-  await app.page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
-  return app;
-}
 
 const text = async (app: App, selector: string) => ((await app.page.locator(selector).first().textContent()) ?? "").replace(/\s+/g, " ").trim();
 

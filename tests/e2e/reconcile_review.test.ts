@@ -6,10 +6,7 @@
 // the whole path works by keyboard alone.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, lorvaCall, openApp, seriousViolations, tempDir, type App } from "./support";
-
-const WIDE = { viewport: { width: 1440, height: 900 } };
-const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
+import { closeBrowser, launchBrowser, loadExample, lorvaCall, openApp, seriousViolations, tempDir, type App, WIDE, PHONE } from "./support";
 
 before(() => launchBrowser());
 after(() => closeBrowser());

@@ -5,12 +5,10 @@
 // losing typed text, and no serious accessibility fault, wide and on a phone, with a form open.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App } from "./support";
+import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App, WIDE, PHONE } from "./support";
 import { formatMoney } from "../../web/src/format/money";
 import type { Page } from "playwright-core";
 
-const WIDE = { viewport: { width: 1440, height: 900 } };
-const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
 
 before(() => launchBrowser());
 after(() => closeBrowser());

@@ -150,6 +150,18 @@ export async function openApp(dir: string, options: BrowserContextOptions = {}):
   return app;
 }
 
+export const WIDE: BrowserContextOptions = { viewport: { width: 1440, height: 900 } };
+export const PHONE: BrowserContextOptions = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true };
+
+/** The example household in a new data directory, opened at `options` and shown on the home. */
+export async function exampleApp(options: BrowserContextOptions = WIDE, settings: Record<string, unknown> = {}): Promise<App> {
+  const dir = tempDir();
+  loadExample(dir, settings);
+  const app = await openApp(dir, options);
+  await app.page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
+  return app;
+}
+
 const axeSource = readFileSync(join(webModules, "axe-core", "axe.min.js"), "utf8");
 
 /** The serious and critical accessibility violations axe finds on the page as it is now. */
