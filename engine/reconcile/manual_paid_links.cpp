@@ -80,9 +80,10 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
       WordSet nameWords = matchWords(foldText(p.name));
       std::vector<const Candidate*> near, preferred;
       for (const Candidate& c : candidates) {
-        if (used.count(c.id) || refuses(*c.tx, p.refId)) continue;
+        // The cheap tests first: most candidates are far in amount or date.
         if (std::fabs(c.amount - p.amount) > std::max(0.05, 0.02 * p.amount)) continue;
         if (std::abs(daysBetween(c.date, paidOn)) > 3 || std::abs(daysBetween(c.date, p.dueDate)) > 15) continue;
+        if (used.count(c.id) || refuses(*c.tx, p.refId)) continue;
         near.push_back(&c);
         bool namesBank = false;
         if (!bank.empty() && bank != "generic")

@@ -50,22 +50,30 @@ std::string tagText(const InstallmentTag& t) { return std::to_string(t.current) 
 
 }  // namespace
 
-std::optional<Match> matchScore(const json::object& tx, const Payable& p, const PaymentHistory& history,
+MatchTx::MatchTx(const json::object& tx)
+    : record(&tx),
+      amount(json::getNumber(tx, "amount")),
+      date(json::getText(tx, "date")),
+      description(json::getText(tx, "description")),
+      institutionId(json::getText(tx, "institutionId")),
+      categoryId(json::getText(tx, "categoryId")) {}
+
+std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history,
                                 MatchContext& ctx) {
   if (p.reminder || p.envelope) return std::nullopt;
-  double amount = json::getNumber(tx, "amount");
+  double amount = tx.amount;
   double diff = std::fabs(amount - p.amount);
   bool close = diff <= std::max(0.05, 0.01 * p.amount);
   bool far = diff > std::max(2.0, 0.03 * p.amount);
   if (far && diff > 0.3 * p.amount) return std::nullopt;
 
-  std::string_view date = json::getText(tx, "date");
+  std::string_view date = tx.date;
   const std::string& charge = p.chargeDate ? *p.chargeDate : p.dueDate;
   int days = p.noDue ? (monthOf(date) == monthOf(p.dueDate) ? 0 : 99) : std::abs(daysBetween(date, charge));
   if (days > 35) return std::nullopt;
 
   bool exact = diff < 0.005;
-  std::string_view description = json::getText(tx, "description");
+  std::string_view description = tx.description;
   std::string folded = foldText(description);
   std::string txService = ctx.serviceOf(description), payService = ctx.payableService(p);
   if (!txService.empty() && !payService.empty() && txService != payService) return std::nullopt;
@@ -112,7 +120,7 @@ std::optional<Match> matchScore(const json::object& tx, const Payable& p, const 
                              [&](const std::string& w) { return w.size() >= 3 && hasWholeWord(folded, w); });
     if (named) strongSignal(true, "pagamento para " + p.payer);
   }
-  std::string_view txInstitution = json::getText(tx, "institutionId");
+  std::string_view txInstitution = tx.institutionId;
   bool txOnCard = ctx.scope().isCard(txInstitution);
   bool equalTag = false;
   if (p.source == "installment" && p.progress) {
@@ -137,7 +145,7 @@ std::optional<Match> matchScore(const json::object& tx, const Payable& p, const 
   }
   if (nameWords > 0) reasons.push_back("nome parecido");
   if (!txInstitution.empty() && txInstitution == p.institutionId) {
-    if (json::getText(tx, "categoryId") == p.categoryId && days <= 10) strongSignal(false, "mesmo banco e categoria");
+    if (tx.categoryId == p.categoryId && days <= 10) strongSignal(false, "mesmo banco e categoria");
     else weakSignal("mesma conta ou cartão");
   }
   if (lentCard && isPaymentLikeText(folded) && close)
@@ -159,7 +167,7 @@ std::optional<Match> matchScore(const json::object& tx, const Payable& p, const 
   for (const std::string& r : reasons) reason += " · " + r;
   if (days <= 3 && p.hasFixedDay()) reason += " · data perto do vencimento";
   int score = (close ? 3 : 1) + 3 * strong + (weak ? 1 : 0) + (days <= 3 ? 2 : days <= 10 ? 1 : 0);
-  return Match{json::getString(tx, "id"), p, score, sure, std::move(reason)};
+  return Match{json::getString(*tx.record, "id"), p, score, sure, std::move(reason)};
 }
 
 }  // namespace lorva

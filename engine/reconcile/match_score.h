@@ -50,8 +50,16 @@ class MatchContext {
 // For each refId, the identity words of the transactions already paying it through a live link.
 using PaymentHistory = std::unordered_map<std::string, WordSet>;
 
+// The fields of an expense record that scoring reads, taken once per expense (not once per pair).
+struct MatchTx {
+  explicit MatchTx(const json::object& tx);
+  const json::object* record;
+  double amount;
+  std::string_view date, description, institutionId, categoryId;
+};
+
 // The fit of `tx` (an expense record) to `p`, or nothing when they cannot be the same payment.
-std::optional<Match> matchScore(const json::object& tx, const Payable& p, const PaymentHistory& history,
+std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history,
                                 MatchContext& context);
 
 }  // namespace lorva

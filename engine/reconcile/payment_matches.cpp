@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <unordered_set>
 
 #include "engine/core/dates.h"
@@ -18,6 +19,30 @@ std::string_view refIdOf(std::string_view key) {
   if (first == std::string_view::npos || last == first) return {};
   return key.substr(first + 1, last - first - 1);
 }
+
+// A month's free payables, and their order by amount: an expense is scored only against those whose
+// amount it could match (scoring every pair of a large household took seconds).
+struct MonthCandidates {
+  std::vector<Payable> payables;
+  std::vector<std::pair<double, size_t>> byAmount;
+
+  void index() {
+    byAmount.reserve(payables.size());
+    for (size_t i = 0; i < payables.size(); ++i) byAmount.emplace_back(payables[i].amount, i);
+    std::sort(byAmount.begin(), byAmount.end());
+  }
+  // The payables `matchScore` does not refuse on the amount alone (it keeps a difference up to R$ 2 or
+  // 30 % of the payable), a little wider for rounding; in their first order, so ties stay as they were.
+  const std::vector<size_t>& near(double amount, std::vector<size_t>& out) const {
+    double lo = std::min({amount - 2, amount / 1.3, amount / 0.7}) - 0.01;
+    double hi = std::max({amount + 2, amount / 1.3, amount / 0.7}) + 0.01;
+    out.clear();
+    auto from = std::lower_bound(byAmount.begin(), byAmount.end(), std::make_pair(lo, size_t{0}));
+    for (auto it = from; it != byAmount.end() && it->first <= hi; ++it) out.push_back(it->second);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
 
 }  // namespace
 
@@ -47,26 +72,34 @@ PaymentMatches paymentMatches(const json::value& document, std::string_view toda
 
   PlanBook book(document, std::string(today));
   MonthPlan plan(book);
-  std::map<std::string, std::vector<Payable>> byMonth;  // payables computed once per month
-  auto payablesOf = [&](const std::string& month) -> const std::vector<Payable>& {
+  std::map<std::string, MonthCandidates> byMonth;  // payables computed once per month
+  auto payablesOf = [&](const std::string& month) -> const MonthCandidates& {
     auto [it, fresh] = byMonth.try_emplace(month);
-    if (fresh)
+    if (fresh) {
       for (Payable& p : monthPayables(plan, month))
         if ((p.source == "bill" || p.source == "installment") && !settled.count(p.key))
-          it->second.push_back(std::move(p));
+          it->second.payables.push_back(std::move(p));
+      it->second.index();
+    }
     return it->second;
   };
 
   std::vector<Match> all;
+  std::vector<size_t> near;
   for (const json::object* tx : candidates) {
     std::unordered_set<std::string> refused;
     for (const json::value& k : json::getArray(*tx, "notSettles"))
       if (k.is_string()) refused.insert(std::string(refIdOf(k.get_string())));
-    std::string month = monthOf(json::getText(*tx, "date"));
-    for (int shift = -1; shift <= 2; ++shift)
-      for (const Payable& p : payablesOf(addMonths(month, shift)))
+    MatchTx facts(*tx);
+    std::string month = monthOf(facts.date);
+    for (int shift = -1; shift <= 2; ++shift) {
+      const MonthCandidates& monthCandidates = payablesOf(addMonths(month, shift));
+      for (size_t i : monthCandidates.near(facts.amount, near)) {
+        const Payable& p = monthCandidates.payables[i];
         if (!refused.count(p.refId))
-          if (std::optional<Match> m = matchScore(*tx, p, history, context)) all.push_back(std::move(*m));
+          if (std::optional<Match> m = matchScore(facts, p, history, context)) all.push_back(std::move(*m));
+      }
+    }
   }
   std::stable_sort(all.begin(), all.end(),
                    [](const Match& a, const Match& b) { return a.sure != b.sure ? a.sure : a.score > b.score; });
