@@ -58,8 +58,7 @@ MatchTx::MatchTx(const json::object& tx)
       institutionId(json::getText(tx, "institutionId")),
       categoryId(json::getText(tx, "categoryId")) {}
 
-std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history,
-                                MatchContext& ctx) {
+std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history, MatchContext& ctx) {
   if (p.reminder || p.envelope) return std::nullopt;
   double amount = tx.amount;
   double diff = std::fabs(amount - p.amount);

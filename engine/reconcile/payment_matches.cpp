@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/dates.h"
 #include "engine/plan/counting.h"
