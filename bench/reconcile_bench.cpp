@@ -1,9 +1,11 @@
 // The reconciliation pass over the large household (60,000 transactions): once on the document as it
 // loads, and again after one transaction was edited, as the background job runs after every change.
-#include "bench/household.h"
-#include "engine/reconcile/reconcile.h"
-
 #include <benchmark/benchmark.h>
+
+#include "bench/engine_household.h"
+#include "bench/household.h"
+#include "bench/report.h"
+#include "engine/reconcile/reconcile.h"
 
 namespace {
 
@@ -23,16 +25,21 @@ const json::value& settled() {
 
 void BM_ReconcileCold(benchmark::State& state) {
   static const json::value fresh = bench::householdDocument();
+  bench::Timings timings;
   for (auto _ : state) {
     state.PauseTiming();
     json::value doc = fresh;
     state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(reconcileDocument(doc, kToday));
+    timings.add(std::chrono::steady_clock::now() - start);
   }
+  bench::report("reconciliation pass, cold (median)", timings.median(), 150, "ms");
 }
 BENCHMARK(BM_ReconcileCold)->Unit(benchmark::kMillisecond);
 
 void BM_ReconcileAfterOneEdit(benchmark::State& state) {
+  bench::Timings timings;
   for (auto _ : state) {
     state.PauseTiming();
     json::value doc = settled();
@@ -41,8 +48,11 @@ void BM_ReconcileAfterOneEdit(benchmark::State& state) {
     last["description"] = "Pix enviado Joao Silva";
     last["amount"] = json::getNumber(last, "amount") + 1;
     state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(reconcileDocument(doc, kToday));
+    timings.add(std::chrono::steady_clock::now() - start);
   }
+  bench::report("reconciliation pass after one edited transaction (median)", timings.median(), 20, "ms");
 }
 BENCHMARK(BM_ReconcileAfterOneEdit)->Unit(benchmark::kMillisecond);
 
