@@ -129,7 +129,8 @@ PurchaseInput simulatorInput(const json::object& given) {
   in.installment = optNumber(given, "installment");
   in.total = optNumber(given, "total").value_or(0);
   double typed = in.installment.value_or(in.total);
-  if (typed <= 0 || typed > 99999999999.0) throw UserError("Informe um valor acima de zero.", "total");
+  if (!(typed > 0)) throw UserError("Informe um valor acima de zero.", "total");
+  if (typed > 99999999999.0) throw UserError("Valor fora do limite.", "total");
   in.name = optText(given, "name").value_or("");
   if (in.name.size() > 200) throw UserError("Texto longo demais.", "name");
   in.withSpending = optBool(given, "withSpending", false);

@@ -219,6 +219,7 @@ TEST_F(PurchasesPage, SimulatorWithoutACardStartsAMonthFromToday) {
   EXPECT_EQ(refused("purchaseSimulator", R"({"input":{"count":49,"total":10}})"), "Informe de 1 a 48 parcelas. @count");
   EXPECT_EQ(refused("purchaseSimulator", R"({"input":{"count":3,"total":0}})"),
             "Informe um valor acima de zero. @total");
+  EXPECT_EQ(refused("purchaseSimulator", R"({"input":{"count":3,"total":1e308}})"), "Valor fora do limite. @total");
 }
 
 }  // namespace
