@@ -12,6 +12,7 @@ import { toast, toastUndo, type Tone } from "../../ui/toast";
 import { AttachmentList } from "../../attachments/attachment_list";
 import { failure, runAction } from "../investments/action";
 import type { GridCell, PurchaseDetail } from "./purchases_view";
+import { LoadFailure } from "./load_failure";
 
 interface ToggleAnswer {
   changed: boolean;
@@ -65,13 +66,7 @@ export function PurchaseDetailSheet({ id, month, onClose, onEdit }: { id: string
   const money = useMoney();
   const { data: d, error } = useView<PurchaseDetail>("view.purchase", { id, month });
   if (error && !d)
-    return (
-      <Dialog open onClose={onClose} title="Compra parcelada">
-        <p class="field-error" role="alert">
-          {error}
-        </p>
-      </Dialog>
-    );
+    return <LoadFailure error={error} onClose={onClose} />;
   if (!d) return null;
   const remove = async () => {
     if (!(await confirmDialog(`Excluir "${d.name}"?`, { text: "Você ainda pode desfazer logo em seguida.", confirmLabel: "Excluir", danger: true }))) return;

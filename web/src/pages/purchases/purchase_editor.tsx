@@ -12,6 +12,7 @@ import { useMoney } from "../../ui/money";
 import { CategorySelect, MethodPicker } from "../../ui/pickers/pickers";
 import { failure, runAction } from "../investments/action";
 import type { EditorOpening, FormFacts, PurchaseForm } from "./purchases_view";
+import { LoadFailure } from "./load_failure";
 
 export interface EditorRequest {
   id?: string;
@@ -29,13 +30,7 @@ export function PurchaseEditor({ request, onClose }: { request: EditorRequest; o
     );
   }, [request]);
   if (error)
-    return (
-      <Dialog open onClose={onClose} title="Compra parcelada">
-        <p class="field-error" role="alert">
-          {error}
-        </p>
-      </Dialog>
-    );
+    return <LoadFailure error={error} onClose={onClose} />;
   if (!opening) return null;
   return <EditorForm opening={opening} onClose={onClose} />;
 }
