@@ -168,7 +168,8 @@ describe("installment purchases found in the statement", () => {
       await item(app, description).waitFor({ state: "detached" });
     }
     await dialog(app).getByText("Tudo conferido ✓").waitFor();
-    await dialog(app).getByRole("button", { name: "Fechar" }).click();
+    // The empty state's own "Fechar" (the dialog's corner button has the same name).
+    await dialog(app).locator(".btn.primary", { hasText: "Fechar" }).click();
     await dialog(app).waitFor({ state: "detached" });
     await card().waitFor({ state: "detached" });
   });
