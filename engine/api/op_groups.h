@@ -50,6 +50,8 @@ void registerRedoSetupOps(Registry& r);     // checkRedoPin, redoSetup
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);
 void registerReconcileReviewOps(Registry& r);  // "Revisar extrato": reconcileSuggestions, accept, refuse
+// "Revisar extrato", the installment purchases found: addStatementPurchase, ignoreStatementPurchase.
+void registerStatementPurchaseOps(Registry& r);
 
 // The purchases planner: view.purchases, view.purchase, the plan editor, purchaseSimulator.
 void registerPurchasesPageOps(Registry& r);

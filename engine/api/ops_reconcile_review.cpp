@@ -1,14 +1,16 @@
 // "Revisar extrato": the payments the automatic pass was not sure about, each with what it would link
-// and why, and the person's answer to each. "É o mesmo" links the payment; "Não é" keeps the bill or
+// and why, and the person's answer to each (the installment purchases found in the statement follow
+// them, see statement_purchases_review.h). "É o mesmo" links the payment; "Não é" keeps the bill or
 // purchase in the transaction's `notSettles`, so no later pass offers or links it again. Both are one
 // store change with undo. An answer is taken only for a pair the pass still offers, so a stale dialog
 // (the statement changed meanwhile) cannot link what the person never saw.
 #include <string>
 
 #include "engine/api/args.h"
+#include "engine/api/change_with_undo.h"
 #include "engine/api/op_groups.h"
 #include "engine/api/plan_scope.h"
-#include "engine/api/undo_tokens.h"
+#include "engine/api/statement_purchases_review.h"
 #include "engine/api/views/transactions_view.h"
 #include "engine/capture/edit_log.h"
 #include "engine/capture/payment_links.h"
@@ -60,18 +62,22 @@ json::value suggestionsView(Engine& e) {
                                  {"reason", m.reason},
                                  {"score", m.score}});
   }
-  size_t n = items.size();
-  json::value summary =
-      n ? json::value(counted(n, "1 pagamento para conferir", " pagamentos para conferir")) : json::value(nullptr);
+  json::object purchases = statementPurchasesSection(e);
+  size_t n = items.size(), found = json::getArray(purchases, "items").size();
+  std::string summary;
+  if (n) summary = counted(n, "1 pagamento para conferir", " pagamentos para conferir");
+  if (n && found) summary += " · ";
+  if (found) summary += counted(found, "1 compra parcelada encontrada", " compras parceladas encontradas");
   return json::object{
       {"title", "Revisar extrato"},
       {"heading", "É o mesmo pagamento?"},
       {"intro",
        "Estes lançamentos parecem ser o pagamento de algo que você já cadastrou. Ao confirmar, a conta ou parcela "
        "fica paga e o lançamento não conta de novo como gasto."},
-      {"count", n},
-      {"summary", std::move(summary)},
+      {"count", n + found},
+      {"summary", summary.empty() ? json::value(nullptr) : json::value(summary)},
       {"items", std::move(items)},
+      {"purchases", std::move(purchases)},
       {"empty", json::object{{"title", "Tudo conferido ✓"},
                              {"text", "Não há mais pagamentos nem compras parceladas para revisar."}}}};
 }
@@ -81,22 +87,6 @@ Match offered(Engine& e, const std::string& txId, const std::string& key) {
   for (Match& m : reconcileSuggestions(e.store().data(), e.clock().todayIso()))
     if (m.txId == txId && m.payable.key == key) return std::move(m);
   throw UserError("Esta sugestão não vale mais: o extrato mudou. Confira a lista de novo.", "key");
-}
-
-// One store change over the records `edit` touches, kept for undo; returns the undo token.
-template <typename Edit>
-std::string changeWithUndo(Engine& e, const std::vector<std::string>& members, Edit edit) {
-  e.store().requireWritable();
-  std::vector<RecordWas> before;
-  e.store().change(members, false, [&](json::object& d) {
-    EditLog log(d);
-    edit(log);
-    before = log.records();
-    return !before.empty();
-  });
-  UndoEntry entry;
-  for (const RecordWas& r : before) entry.records.push_back({r.collection, r.id, r.index, r.before});
-  return e.component<UndoTokens>().add(std::move(entry));
 }
 
 json::value accept(Engine& e, const json::object& a) {

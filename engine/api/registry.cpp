@@ -67,6 +67,7 @@ const Registry& operations() {
     registerReconcileOps(r);
     registerPurchasesPageOps(r);
     registerReconcileReviewOps(r);
+    registerStatementPurchaseOps(r);
     return r;
   }();
   return registry;

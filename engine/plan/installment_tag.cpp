@@ -65,7 +65,7 @@ bool numberStartingAt(Text s, size_t pos, size_t& end, int& value) {
 }
 
 struct Match {
-  size_t start = 0;
+  size_t start = 0, end = npos;  // npos: the tag runs to the end of the text
   InstallmentTag tag;
 };
 
@@ -135,28 +135,40 @@ std::optional<Match> parcAnywhere(Text s) {
     if (!numberStartingAt(s, p, end, m.tag.count)) continue;
     if (end < s.size() && isWordChar(s[end])) continue;  // \b after the digits
     m.start = skipSpaceBack(s, at);
+    m.end = end;
     return m;
   }
   return std::nullopt;
 }
 
-std::optional<InstallmentTag> valid(const InstallmentTag& t) {
-  if (t.count < 2 || t.count > 48 || t.current < 1 || t.current > t.count) return std::nullopt;
-  return t;
-}
+bool valid(const InstallmentTag& t) { return t.count >= 2 && t.count <= 48 && t.current >= 1 && t.current <= t.count; }
 
-}  // namespace
-
-std::optional<InstallmentTag> parseInstallmentTag(std::string_view s, bool loose) {
-  if (std::optional<Match> m = parenthesisedAtEnd(s)) return valid(m->tag);
+// The match the tag is read from, when it gives a valid tag.
+std::optional<Match> tagMatch(Text s, bool loose) {
+  if (std::optional<Match> m = parenthesisedAtEnd(s)) return valid(m->tag) ? m : std::nullopt;
   std::optional<Match> bare = bareAtEnd(s);
   std::optional<Match> parc = parcAnywhere(s);
   bool parcFirst = parc && (!bare || parc->start < bare->start);
   if (!parcFirst && !bare) return std::nullopt;
   // A "parc" match always holds "parc"; a bare one counts strictly only inside parentheses.
   if (!parcFirst && !loose && s.substr(bare->start).find('(') == npos) return std::nullopt;
-  const Match& first = parcFirst ? *parc : *bare;
-  return valid(first.tag);
+  std::optional<Match> first = parcFirst ? parc : bare;
+  return valid(first->tag) ? first : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InstallmentTag> parseInstallmentTag(std::string_view s, bool loose) {
+  if (std::optional<Match> m = tagMatch(s, loose)) return m->tag;
+  return std::nullopt;
+}
+
+std::string withoutInstallmentTag(std::string_view s, bool loose) {
+  std::optional<Match> m = tagMatch(s, loose);
+  if (!m) return std::string(s);
+  std::string out(s.substr(0, m->start));
+  if (m->end != npos) out += s.substr(m->end);
+  return out;
 }
 
 bool installmentTagMismatch(const json::value& transaction, const json::object& purchase, int i, bool loose) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/json.h"
@@ -20,6 +21,9 @@ struct InstallmentTag {
 // only when it holds "(" or "parc" (so a date such as 10/12 is not taken for a tag). Valid only when
 // 2 ≤ count ≤ 48 and 1 ≤ current ≤ count.
 std::optional<InstallmentTag> parseInstallmentTag(std::string_view description, bool loose = true);
+// The description with the text of the tag `parseInstallmentTag` reads (and the white space before it)
+// cut out; unchanged when it reads none. Not trimmed.
+std::string withoutInstallmentTag(std::string_view description, bool loose = true);
 
 // Whether the transaction's description carries a valid tag of the plan's count whose number is not
 // installment i + 1.

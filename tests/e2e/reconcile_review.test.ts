@@ -3,7 +3,10 @@
 // over the transactions list opens the dialog; "É o mesmo" links one (its row then reads "ligado a …",
 // and so does the editor), "Não é" refuses the other, which does not come back after a reload; the
 // month page opens the same dialog; axe finds nothing serious at 390 px and 1440 px, light and dark;
-// the whole path works by keyboard alone.
+// the whole path works by keyboard alone. Installment purchases found in the statement (two charges of
+// one card purchase, one of another): the home card counts them beside the payments, "Adicionar"
+// creates the purchase with the charged installments paid, "Ignorar" and its "Desfazer" work, and with
+// everything answered the dialog says "Tudo conferido ✓".
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { closeBrowser, launchBrowser, loadExample, lorvaCall, openApp, seriousViolations, tempDir, type App, WIDE, PHONE } from "./support";
@@ -17,10 +20,17 @@ const PAYMENTS = [
   { id: "rv-internet", date: "2026-03-04", description: "Pagto internet", amount: 109.9, type: "expense", institutionId: "exemplo-bb", method: "pix" },
 ];
 
-async function reviewApp(options: object = WIDE, settings: Record<string, unknown> = {}): Promise<App> {
+// Tagged card charges the plan does not hold: Magalu seen twice (installments 2 and 3 of 10), Netshoes once.
+const CHARGES = [
+  { id: "pc-magalu-2", date: "2026-02-05", description: "MAGALU*MAGALU 02/10", amount: 349.9, type: "expense", institutionId: "exemplo-nubank", categoryId: "c-compras", method: "credito" },
+  { id: "pc-magalu-3", date: "2026-03-05", description: "MAGALU*MAGALU 03/10", amount: 349.9, type: "expense", institutionId: "exemplo-nubank", categoryId: "c-compras", method: "credito" },
+  { id: "pc-netshoes", date: "2026-03-02", description: "NETSHOES 01/04", amount: 120, type: "expense", institutionId: "exemplo-inter", method: "credito" },
+];
+
+async function reviewApp(options: object = WIDE, settings: Record<string, unknown> = {}, records: object[] = PAYMENTS): Promise<App> {
   const dir = tempDir();
   loadExample(dir, settings);
-  lorvaCall(dir, "upsertMany", { collection: "transactions", records: PAYMENTS });
+  lorvaCall(dir, "upsertMany", { collection: "transactions", records });
   const app = await openApp(dir, options);
   await app.page.waitForSelector("section.page[data-route='/']:not([aria-busy])");
   return app;
@@ -29,7 +39,9 @@ async function reviewApp(options: object = WIDE, settings: Record<string, unknow
 interface Tx {
   id: string;
   settles?: string;
+  settlesPaid?: boolean;
   notSettles?: string[];
+  notInstallment?: boolean;
 }
 const stored = async (app: App, id: string): Promise<Tx> => (await app.call<{ transactions: Tx[] }>("getDocument")).transactions.find((t) => t.id === id)!;
 const dialog = (app: App) => app.page.getByRole("dialog", { name: "Revisar extrato" });
@@ -104,6 +116,65 @@ describe("reviewing the statement", () => {
   });
 });
 
+describe("installment purchases found in the statement", () => {
+  let app: App;
+  before(async () => (app = await reviewApp(WIDE, {}, [...PAYMENTS, ...CHARGES])));
+  after(() => app.close());
+  const card = () => app.page.locator(".review-banner");
+
+  test("the home card counts the payments and the purchases; the dialog lists the purchases after the payments", async () => {
+    await card().getByText("Revisar extrato").waitFor();
+    assert.equal(await card().locator(".review-summary").textContent(), "2 pagamentos para conferir · 2 compras parceladas encontradas");
+    await card().getByRole("button", { name: "Revisar" }).click();
+    const headings = dialog(app).locator(".review-heading");
+    await headings.nth(1).waitFor();
+    assert.deepEqual(await headings.allTextContents(), ["É o mesmo pagamento?", "Compras parceladas no extrato"]);
+    const found = dialog(app).locator(".review-found");
+    assert.deepEqual(await found.locator(".row-name").allTextContents(), ["Magalu", "Netshoes"]);
+    assert.deepEqual(await found.first().locator(".row-sub").allTextContents(), [
+      "10x de R$\u00a0349,90 · parcela 3 de 10 · desde jan/26 · Nubank",
+      "Faltam 7 parcelas (R$\u00a02.449,30)",
+    ]);
+    assert.equal(await found.first().locator(".review-amount").textContent(), "R$\u00a03.499,00");
+    assert.equal(await found.nth(1).locator(".row-sub").nth(1).textContent(), "Faltam 3 parcelas (R$\u00a0360,00)");
+  });
+
+  test("'Adicionar' creates the purchase with the charged installments paid and ties the charges to it", async () => {
+    await item(app, "Magalu").getByRole("button", { name: "Adicionar" }).click();
+    await notice(app).getByText("Compra Magalu adicionada em Compras parceladas.").waitFor();
+    await item(app, "Magalu").waitFor({ state: "detached" });
+    const doc = await app.call<{ purchases: { id: string; name: string; paid: number[]; firstDue: string; total: number }[]; transactions: Tx[] }>("getDocument");
+    const magalu = doc.purchases.find((p) => p.name === "Magalu")!;
+    assert.deepEqual([magalu.paid, magalu.firstDue, magalu.total], [[0, 1, 2], "2026-01-05", 3499]);
+    const tied = doc.transactions.filter((t) => t.id.startsWith("pc-magalu")).map((t) => [t.id, t.settles, t.settlesPaid]);
+    assert.deepEqual(tied, [
+      ["pc-magalu-2", `inst:${magalu.id}:1`, true],
+      ["pc-magalu-3", `inst:${magalu.id}:2`, true],
+    ]);
+  });
+
+  test("'Ignorar' and its 'Desfazer'; with everything answered, 'Tudo conferido ✓'", async () => {
+    await item(app, "Netshoes").getByRole("button", { name: "Ignorar" }).click();
+    await notice(app).getByText("Compra Netshoes ignorada.").waitFor();
+    await item(app, "Netshoes").waitFor({ state: "detached" });
+    assert.equal((await stored(app, "pc-netshoes")).notInstallment, true);
+    await notice(app).getByRole("button", { name: "Desfazer" }).click();
+    await item(app, "Netshoes").waitFor();
+    assert.equal((await stored(app, "pc-netshoes")).notInstallment, undefined);
+    await item(app, "Netshoes").getByRole("button", { name: "Ignorar" }).click();
+    await item(app, "Netshoes").waitFor({ state: "detached" });
+    for (const description of ["Pix enviado energia", "Pagto internet"]) {
+      await item(app, description).getByRole("button", { name: "Não é" }).click();
+      await item(app, description).waitFor({ state: "detached" });
+    }
+    await dialog(app).getByText("Tudo conferido ✓").waitFor();
+    // The empty state's own "Fechar" (the dialog's corner button has the same name).
+    await dialog(app).locator(".btn.primary", { hasText: "Fechar" }).click();
+    await dialog(app).waitFor({ state: "detached" });
+    await card().waitFor({ state: "detached" });
+  });
+});
+
 describe("the month page opens it too", () => {
   test("from its banner, and 'Desfazer' in the dialog puts the answer back", async () => {
     const app = await reviewApp();
@@ -134,6 +205,23 @@ describe("by keyboard alone, and without accessibility faults", () => {
         assert.deepEqual(await seriousViolations(app.page), []);
         await app.page.locator(".review-banner").getByRole("button", { name: "Revisar" }).click();
         await item(app, "Pagto internet").waitFor();
+        assert.deepEqual(await seriousViolations(app.page), []);
+      } finally {
+        await app.close();
+      }
+    });
+
+  for (const [name, options, theme] of [
+    ["1440 px, light", WIDE, "light"],
+    ["390 px, dark", { ...PHONE, colorScheme: "dark" }, "dark"],
+  ] as const)
+    test(`the home card and the dialog with purchases pass axe (${name})`, async () => {
+      const app = await reviewApp(options, { theme }, [...PAYMENTS, ...CHARGES]);
+      try {
+        await app.page.locator(".review-banner").waitFor();
+        assert.deepEqual(await seriousViolations(app.page), []);
+        await app.page.locator(".review-banner").getByRole("button", { name: "Revisar" }).click();
+        await item(app, "Netshoes").waitFor();
         assert.deepEqual(await seriousViolations(app.page), []);
       } finally {
         await app.close();
@@ -176,6 +264,36 @@ describe("by keyboard alone, and without accessibility faults", () => {
           [refused, "", [key[refused]]],
         ].sort(),
       );
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("from the home card: add one purchase and ignore the other with the keyboard only", async () => {
+    const app = await reviewApp(WIDE, {}, CHARGES);
+    try {
+      await app.page.locator(".review-banner").waitFor();
+      const focusedText = () => app.page.evaluate(() => document.activeElement?.textContent?.trim() ?? "");
+      for (let i = 0; i < 80 && (await focusedText()) !== "Revisar"; i++) await app.page.keyboard.press("Tab");
+      assert.equal(await focusedText(), "Revisar");
+      await app.page.keyboard.press("Enter");
+      await item(app, "Netshoes").waitFor();
+      for (let i = 0; i < 10 && (await focusedText()) !== "Adicionar"; i++) await app.page.keyboard.press("Tab");
+      await app.page.keyboard.press("Enter");
+      await notice(app).getByText("Compra Magalu adicionada em Compras parceladas.").waitFor();
+      // Focus goes to what is left: Netshoes's "Adicionar"; "Ignorar" is just before it.
+      await app.page.waitForFunction(() => document.querySelectorAll(".review-item").length === 1);
+      await app.page.waitForFunction(() => document.activeElement?.textContent?.trim() === "Adicionar");
+      await app.page.keyboard.press("Shift+Tab");
+      assert.equal(await focusedText(), "Ignorar");
+      await app.page.keyboard.press("Enter");
+      await dialog(app).getByText("Tudo conferido ✓").waitFor();
+      await app.page.waitForFunction(() => document.activeElement?.textContent?.trim() === "Fechar");
+      await app.page.keyboard.press("Enter");
+      await dialog(app).waitFor({ state: "detached" });
+      const doc = await app.call<{ purchases: { name: string }[]; transactions: Tx[] }>("getDocument");
+      assert.ok(doc.purchases.some((p) => p.name === "Magalu"));
+      assert.equal(doc.transactions.find((t) => t.id === "pc-netshoes")!.notInstallment, true);
     } finally {
       await app.close();
     }

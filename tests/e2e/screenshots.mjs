@@ -73,6 +73,25 @@ const PAGES = [
   }, async (page) => {
     for (const { id } of REVIEW_PAYMENTS) await api(page, "remove", { collection: "transactions", id });
   }],
+  // The home card "Revisar extrato", and the dialog with the installment purchases found in the statement.
+  ["home-revisar", "/", async (page) => {
+    await api(page, "upsertMany", { collection: "transactions", records: [...REVIEW_PAYMENTS, ...REVIEW_CHARGES] });
+    await page.locator(".review-banner").waitFor();
+  }, async (page) => {
+    for (const { id } of [...REVIEW_PAYMENTS, ...REVIEW_CHARGES]) await api(page, "remove", { collection: "transactions", id });
+  }],
+  ["review-parcelas", "/", async (page) => {
+    await api(page, "upsertMany", { collection: "transactions", records: REVIEW_CHARGES });
+    await page.locator(".review-banner").getByRole("button", { name: "Revisar" }).click();
+    await page.getByRole("dialog", { name: "Revisar extrato" }).locator(".review-found").nth(1).waitFor();
+  }, async (page) => {
+    for (const { id } of REVIEW_CHARGES) await api(page, "remove", { collection: "transactions", id });
+  }],
+];
+const REVIEW_CHARGES = [
+  { id: "shot-magalu-2", date: "2026-02-05", description: "MAGALU*MAGALU 02/10", amount: 349.9, type: "expense", institutionId: "exemplo-nubank", method: "credito" },
+  { id: "shot-magalu-3", date: "2026-03-05", description: "MAGALU*MAGALU 03/10", amount: 349.9, type: "expense", institutionId: "exemplo-nubank", method: "credito" },
+  { id: "shot-netshoes", date: "2026-03-02", description: "NETSHOES 01/04", amount: 120, type: "expense", institutionId: "exemplo-inter", method: "credito" },
 ];
 const REVIEW_PAYMENTS = [
   { id: "shot-energia", date: "2026-03-06", description: "Pix enviado energia", amount: 236.4, type: "expense", institutionId: "exemplo-bb", method: "pix" },

@@ -1,6 +1,7 @@
 // "Revisar extrato": the payments the engine was not sure about, each beside what it would pay and
-// why, with "Não é" and "É o mesmo". The banner that opens it sits over the transactions list and on
-// the month page while something waits for an answer. Every answer is the engine's (one change with
+// why, with "Não é" and "É o mesmo"; then the installment purchases found in the statement, with
+// "Ignorar" and "Adicionar". The banner that opens it sits on the home page, over the transactions list
+// and on the month page while something waits for an answer. Every answer is the engine's (one change with
 // undo); the list follows the engine's change events. The answer's notice and its "Desfazer" show
 // inside the dialog: the page under a dialog (toasts included) cannot be reached until it closes.
 import { useEffect, useRef, useState } from "preact/hooks";
@@ -12,6 +13,7 @@ import { useMoney } from "../ui/money";
 import { toast } from "../ui/toast";
 import { releaseUndo } from "../ui/payable";
 import { toastText, type EngineToast } from "../editor/parts_toast";
+import { FoundPurchases, type FoundAnswer, type FoundSection } from "./found_purchases";
 
 export interface Suggestion {
   txId: string;
@@ -29,6 +31,7 @@ export interface Review {
   count: number;
   summary: string | null;
   items: Suggestion[];
+  purchases: FoundSection;
   empty: { title: string; text: string };
 }
 
@@ -91,9 +94,10 @@ export function ReviewDialog({ onClose }: { onClose: () => void }) {
       reload();
     }
   };
-  const answer = (op: "acceptSuggestion" | "refuseSuggestion", s: Suggestion) =>
+  type Op = "acceptSuggestion" | "refuseSuggestion" | FoundAnswer;
+  const answer = (op: Op, args: Record<string, string>) =>
     run(async () => {
-      const result = await call<{ toast: EngineToast; undo: string }>(op, { txId: s.txId, key: s.key });
+      const result = await call<{ toast: EngineToast; undo: string }>(op, args);
       if (done) releaseUndo(done.token);
       setDone({ text: toastText(result.toast, money), token: result.undo });
     });
@@ -128,7 +132,7 @@ export function ReviewDialog({ onClose }: { onClose: () => void }) {
             }
           />
         )}
-        {data && data.count > 0 && (
+        {data && data.items.length > 0 && (
           <section aria-labelledby="review-heading">
             <h3 id="review-heading" class="review-heading">
               {data.heading}
@@ -152,10 +156,10 @@ export function ReviewDialog({ onClose }: { onClose: () => void }) {
                   </div>
                   <p class="review-reason">{s.reason}</p>
                   <div class="actions end">
-                    <button type="button" class="btn" disabled={busy} onClick={() => void answer("refuseSuggestion", s)}>
+                    <button type="button" class="btn" disabled={busy} onClick={() => void answer("refuseSuggestion", { txId: s.txId, key: s.key })}>
                       Não é
                     </button>
-                    <button type="button" class="btn primary" disabled={busy} onClick={() => void answer("acceptSuggestion", s)}>
+                    <button type="button" class="btn primary" disabled={busy} onClick={() => void answer("acceptSuggestion", { txId: s.txId, key: s.key })}>
                       É o mesmo
                     </button>
                   </div>
@@ -163,6 +167,9 @@ export function ReviewDialog({ onClose }: { onClose: () => void }) {
               ))}
             </ul>
           </section>
+        )}
+        {data && data.purchases.items.length > 0 && (
+          <FoundPurchases section={data.purchases} busy={busy} onAnswer={(op, p) => void answer(op, { key: p.key })} />
         )}
       </div>
     </Dialog>

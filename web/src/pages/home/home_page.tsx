@@ -12,6 +12,7 @@ import type { PageProps } from "../../shell/routes";
 import { SmallBand, WideBand } from "./home_band";
 import { CategoryBar, DebtReminder, Legend, StartHere, SumRow } from "./home_parts";
 import type { HomeView } from "./home_view";
+import { ReviewBanner } from "../../reconcile/review_dialog";
 
 const payableHref = (source: string) => (source === "card" ? "#/cartoes" : "#/mes");
 
@@ -213,6 +214,7 @@ export default function HomePage(_: PageProps) {
     <section class={"page home " + (wide ? "wide" : "small")} data-route="/">
       {!wide && <h1 class="sr-only">Início</h1>}
       {wide ? <WideBand {...band} /> : <SmallBand {...band} />}
+      <ReviewBanner />
       {wide ? <WideHome home={home} /> : <SmallHome home={home} />}
       {home.startHere && <StartHere />}
     </section>
