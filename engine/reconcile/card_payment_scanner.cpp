@@ -163,7 +163,8 @@ std::vector<ScanInvoice>& CardPaymentScanner::invoicesOf(const std::string& mont
     book_ = std::make_unique<PlanBook>(document_, scope_.today());
     plan_ = std::make_unique<MonthPlan>(*book_);
   }
-  for (const json::value& bill : json::getArray(document_, "bills")) {
+  // The plan's own copy: a damaged bill is left out there.
+  for (const json::value& bill : json::getArray(book_->document(), "bills")) {
     if (!bill.is_object() || json::getText(bill, "categoryId") != kInvoiceCategory) continue;
     for (Payable& p : billPayables(*plan_, bill, month)) {
       ScanInvoice inv;
