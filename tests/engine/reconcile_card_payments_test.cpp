@@ -44,6 +44,12 @@ const std::string kNubankBill = R"([{"id": "fatnu", "name": "Cartão Nubank", "a
     "recurrence": "monthly", "start": "2026-01", "categoryId": "c-fatura", "institutionId": "nucard", "paid": {},
     "overrides": {}}])";
 
+// A card invoice of an issuer that is also an insurer, and that insurer's policy paid as a bill.
+const std::string kPortoCard = R"({"id": "porto", "name": "Cartão Porto Seguro", "amount": 700, "dueDay": 10,
+    "recurrence": "monthly", "start": "2026-01", "categoryId": "c-fatura", "institutionId": "itau"})";
+const std::string kPortoPolicy = R"({"id": "seguro", "name": "Seguro do carro", "service": "porto", "amount": 210,
+    "dueDay": 20, "recurrence": "monthly", "start": "2026-01", "categoryId": "c-lazer", "institutionId": "itau"})";
+
 std::string bankInvoice(double total, double paid) {
   return R"([{"id": "b3", "dueDate": "2026-03-10", "closeDate": "2026-03-03", "total": )" + std::to_string(total) +
          R"(, "paid": )" + std::to_string(paid) + "}]";
@@ -91,6 +97,16 @@ TEST(ReconcileCardPayments, MarksAndLinksInvoicePayments) {
        "[]",
        renner(45),
        list({debit("t", "2026-03-09", "Pagamento fatura Netflix", 39.90)}),
+       {{"t", false, ""}}},
+      {"an issuer that is also a service is no subscription by its name alone",
+       "[]",
+       "[" + kPortoCard + "]",
+       list({debit("t", "2026-03-09", "Pagamento fatura Porto Seguro", 690)}),
+       {{"t", true, "bill:porto:2026-03"}}},
+      {"but it is when the person pays that service as a bill",
+       "[]",
+       "[" + kPortoCard + "," + kPortoPolicy + "]",
+       list({debit("t", "2026-03-09", "Pagamento fatura Porto Seguro", 690)}),
        {{"t", false, ""}}},
       {"a refused invoice bill is not linked, and an unconnected bank is no reason to flag",
        "[]",
