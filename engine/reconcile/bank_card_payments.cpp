@@ -88,7 +88,7 @@ bool CardPaymentScanner::splitPayments() {
     std::vector<ScanDebit*> parts;
     for (ScanDebit* d : debitsBetween(addDays(b.due, -20), addDays(b.due, 20))) {
       if (!d->onAccount || d->marked || d->linked || !hasCents(d->amount) || d->amount >= b.paid) continue;
-      const std::vector<std::string>& named = banksOf(d->description);
+      const std::vector<std::string>& named = banksOf(*d);
       if (named.size() != 1 || named.front() != b.brand || isSubscription(*d) || looksLikeTransfer(*d)) continue;
       parts.push_back(d);
     }

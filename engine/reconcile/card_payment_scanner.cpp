@@ -10,7 +10,6 @@
 #include "engine/core/text.h"
 #include "engine/plan/bill_amounts.h"
 #include "engine/plan/card_text.h"
-#include "engine/plan/counting.h"
 #include "engine/plan/month_payables.h"
 #include "engine/reconcile/reconcile_text.h"
 
@@ -33,6 +32,52 @@ std::string_view refIdOf(std::string_view key) {
   if (first == std::string_view::npos || last == first) return {};
   return key.substr(first + 1, last - first - 1);
 }
+
+// A flag as the plan reads one: true, a non-empty text, a non-zero number, an object or a list.
+bool flagValue(const json::value& v) {
+  if (v.is_bool()) return v.get_bool();
+  if (v.is_string()) return !v.get_string().empty();
+  if (json::isNumber(v)) {
+    double x = json::toNumber(v);
+    return x == x && x != 0;
+  }
+  return v.is_object() || v.is_array();
+}
+
+// What the scan reads of a transaction, in one pass over its members: looking some fifteen of them up by
+// name in each of tens of thousands of records cost more than the scan itself.
+struct TxFields {
+  std::string_view type, date, settles, institution, id, description;
+  double amount = 0;
+  bool gone = false, cardPayment = false, notCardPayment = false, transfer = false, reversal = false, reserve = false,
+       settlesAmount = false;
+  const json::array* notSettles = nullptr;
+
+  explicit TxFields(const json::object& tx) {
+    for (const auto& member : tx) {
+      std::string_view name(member.key().data(), member.key().size());
+      const json::value& v = member.value();
+      auto text = [&]() -> std::string_view {
+        return v.is_string() ? std::string_view(v.get_string().data(), v.get_string().size()) : std::string_view{};
+      };
+      if (name == "type") type = text();
+      else if (name == "date") date = text();
+      else if (name == "settles") settles = text();
+      else if (name == "institutionId") institution = text();
+      else if (name == "id") id = text();
+      else if (name == "description") description = text();
+      else if (name == "amount") amount = json::isNumber(v) && std::isfinite(json::toNumber(v)) ? json::toNumber(v) : 0;
+      else if (name == "gone") gone = flagValue(v);
+      else if (name == "cardPayment") cardPayment = flagValue(v);
+      else if (name == "notCardPayment") notCardPayment = flagValue(v);
+      else if (name == "transfer") transfer = flagValue(v);
+      else if (name == "reversal") reversal = flagValue(v);
+      else if (name == "reserve") reserve = flagValue(v);
+      else if (name == "settlesAmount") settlesAmount = v.is_bool() && v.get_bool();
+      else if (name == "notSettles" && v.is_array()) notSettles = &v.get_array();
+    }
+  }
+};
 
 bool usableBrand(std::string_view brand) { return !brand.empty() && brand != "generic"; }
 
@@ -60,46 +105,46 @@ CardPaymentScanner::CardPaymentScanner(const json::value& document, const Reconc
                                  json::getNumber(b, "paid")});
   }
 
+  std::unordered_map<std::string_view, bool> cardTexts;  // statements repeat their texts
   for (const json::value& v : json::getArray(document, "transactions")) {
     if (!v.is_object()) continue;
-    const json::object& tx = v.get_object();
-    std::string_view type = json::getText(tx, "type"), date = json::getText(tx, "date");
-    std::string_view institution = json::getText(tx, "institutionId");
-    double amount = json::getNumber(tx, "amount");
-    std::string_view key = json::getText(tx, "settles");
-    if (!key.empty() && key.starts_with("bill:") && invoiceBills_.count(refIdOf(key))) {
-      LinkTotals& t = linkedByKey_[std::string(key)];
-      t.total += amount;
+    TxFields tx(v.get_object());
+    bool expense = tx.type == "expense";
+    if (!expense && tx.type != "income") continue;
+    if (!tx.settles.empty() && tx.settles.starts_with("bill:") && invoiceBills_.count(refIdOf(tx.settles))) {
+      LinkTotals& t = linkedByKey_[std::string(tx.settles)];
+      t.total += tx.amount;
       ++t.payments;
-      t.wrote = t.wrote || json::isTrue(tx, "settlesAmount");
+      t.wrote = t.wrote || tx.settlesAmount;
     }
-    if (!isDateText(date) || isFlagSet(v, "gone")) continue;
-    if (type == "income") {
-      if (scope.institutionExists(institution) && !scope.isCard(institution))
-        incomesByCents_[centsOf(amount)].emplace_back(date, institution);
+    if (!isDateText(tx.date) || tx.gone) continue;
+    if (!expense) {
+      if (scope.institutionExists(tx.institution) && !scope.isCard(tx.institution))
+        incomesByCents_[centsOf(tx.amount)].emplace_back(tx.date, tx.institution);
       continue;
     }
-    if (type != "expense") continue;
-    bool flagged = isFlagSet(v, "cardPayment");
-    if (flagged)
-      for (const std::string& brand : banksOf(json::getText(tx, "description")))
-        paymentsByBrand_[brand].emplace_back(std::string(date), amount);
-    if (!key.empty() || date < scope.windowStart() || scope.isCard(institution) || !json::hasText(tx, "id")) continue;
-    if (isFlagSet(v, "notCardPayment") || isFlagSet(v, "transfer") || isFlagSet(v, "reversal") ||
-        isFlagSet(v, "reserve"))
+    if (tx.cardPayment)
+      for (const std::string& brand : banksOf(tx.description))
+        paymentsByBrand_[brand].emplace_back(std::string(tx.date), tx.amount);
+    if (!tx.settles.empty() || tx.date < scope.windowStart() || scope.isCard(tx.institution) || tx.id.empty() ||
+        tx.notCardPayment || tx.transfer || tx.reversal || tx.reserve)
       continue;
     ScanDebit d;
-    d.record = &tx;
-    d.id = json::getString(tx, "id");
-    d.date = date;
-    d.description = json::getText(tx, "description");
-    d.institutionId = institution;
-    d.amount = amount;
-    d.onAccount = scope.institutionExists(institution);
-    d.cardText = maySayCard(d.description) && isCardPaymentText(v);
-    d.marked = flagged;
-    for (const json::value& k : json::getArray(tx, "notSettles"))
-      if (k.is_string()) d.refused.emplace(refIdOf(k.get_string()));
+    d.id = tx.id;
+    d.date = tx.date;
+    d.description = tx.description;
+    d.institutionId = tx.institution;
+    d.amount = tx.amount;
+    d.onAccount = scope.institutionExists(tx.institution);
+    if (maySayCard(d.description)) {
+      auto [known, fresh] = cardTexts.try_emplace(d.description);
+      if (fresh) known->second = isCardPaymentText(v);
+      d.cardText = known->second;
+    }
+    d.marked = tx.cardPayment;
+    if (tx.notSettles)
+      for (const json::value& k : *tx.notSettles)
+        if (k.is_string()) d.refused.emplace(refIdOf(k.get_string()));
     debits_.push_back(std::move(d));
   }
   for (auto& [key, t] : linkedByKey_) t.total = roundCents(t.total);
@@ -117,15 +162,20 @@ const std::vector<std::string>& CardPaymentScanner::banksOf(std::string_view tex
   return it->second;
 }
 
-std::vector<std::string> CardPaymentScanner::paymentBrands(const ScanDebit& d) {
-  std::vector<std::string> brands = banksOf(d.description);
+const std::vector<std::string>& CardPaymentScanner::banksOf(ScanDebit& d) {
+  if (!d.banks) d.banks = &banksOf(d.description);
+  return *d.banks;
+}
+
+std::vector<std::string> CardPaymentScanner::paymentBrands(ScanDebit& d) {
+  std::vector<std::string> brands = banksOf(d);
   std::string_view own = scope_.brandOf(d.institutionId);
   if (brands.empty() && usableBrand(own)) brands.emplace_back(own);
   return brands;
 }
 
-std::vector<std::string> CardPaymentScanner::otherBrands(const ScanDebit& d) {
-  std::vector<std::string> brands = banksOf(d.description);
+std::vector<std::string> CardPaymentScanner::otherBrands(ScanDebit& d) {
+  std::vector<std::string> brands = banksOf(d);
   std::string_view own = scope_.brandOf(d.institutionId);
   std::erase_if(brands, [&](const std::string& b) { return b == own; });
   return brands;
@@ -135,7 +185,7 @@ bool CardPaymentScanner::isSubscription(ScanDebit& d) {
   if (d.subscription) return *d.subscription;
   d.subscription = false;
   std::string folded = foldText(d.description);
-  if (!banksOf(d.description).empty() || hasWholeWord(folded, "cartao") || hasWholeWord(folded, "cartoes") ||
+  if (!banksOf(d).empty() || hasWholeWord(folded, "cartao") || hasWholeWord(folded, "cartoes") ||
       hasWholeWord(folded, "card"))
     return false;
   const std::string& service = context_.serviceOf(d.description);
@@ -160,15 +210,21 @@ std::vector<ScanInvoice>& CardPaymentScanner::invoicesOf(const std::string& mont
   auto [it, fresh] = invoices_.try_emplace(month);
   if (!fresh || invoiceBills_.empty()) return it->second;
   if (!plan_) {
-    book_ = std::make_unique<PlanBook>(document_, scope_.today());
+    // A bill's payables read the cards and categories, never the transactions: a plan of those alone
+    // gives the same invoices without indexing tens of thousands of transactions.
+    json::array bills;
+    for (const json::value& bill : json::getArray(document_, "bills"))
+      if (json::getText(bill, "categoryId") == kInvoiceCategory) bills.push_back(bill);
+    planned_ = json::object{{"institutions", json::getArray(document_, "institutions")},
+                            {"categories", json::getArray(document_, "categories")},
+                            {"bills", std::move(bills)}};
+    book_ = std::make_unique<PlanBook>(planned_, scope_.today());
     plan_ = std::make_unique<MonthPlan>(*book_);
   }
   // The plan's own copy: a damaged bill is left out there.
   for (const json::value& bill : json::getArray(book_->document(), "bills")) {
-    if (!bill.is_object() || json::getText(bill, "categoryId") != kInvoiceCategory) continue;
     for (Payable& p : billPayables(*plan_, bill, month)) {
       ScanInvoice inv;
-      inv.month = month;
       inv.base = priceFor(bill, month);
       if (auto t = linkedByKey_.find(p.key); t != linkedByKey_.end())
         inv.total = t->second.total, inv.payments = t->second.payments, inv.wrote = t->second.wrote;
@@ -223,8 +279,7 @@ void CardPaymentScanner::mark(ScanDebit& d) {
   if (d.marked) return;
   d.marked = true;
   result_.marks.push_back(d.id);
-  for (const std::string& brand : banksOf(d.description))
-    paymentsByBrand_[brand].emplace_back(std::string(d.date), d.amount);
+  for (const std::string& brand : banksOf(d)) paymentsByBrand_[brand].emplace_back(std::string(d.date), d.amount);
 }
 
 void CardPaymentScanner::link(ScanDebit& d, ScanInvoice& inv) {

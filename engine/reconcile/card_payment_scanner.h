@@ -27,16 +27,16 @@ inline long long centsOf(double amount) { return std::llround(amount * 100); }
 
 // A debit the scan may take for an invoice payment.
 struct ScanDebit {
-  const json::object* record = nullptr;
   std::string id;
   std::string_view date, description, institutionId;
   double amount = 0;
-  bool onAccount = false;                      // on an institution of the person's that is not a card
-  bool cardText = false;                       // reads as paying a card invoice
-  std::optional<bool> subscription;            // the guard's answer, once asked
-  bool marked = false;                         // flagged `cardPayment`, before or by this scan
-  bool linked = false;                         // settles something, before or by this scan
-  std::set<std::string, std::less<>> refused;  // bill ids of `notSettles`
+  bool onAccount = false;                           // on an institution of the person's that is not a card
+  bool cardText = false;                            // reads as paying a card invoice
+  std::optional<bool> subscription;                 // the guard's answer, once asked
+  const std::vector<std::string>* banks = nullptr;  // banks its text names, once asked
+  bool marked = false;                              // flagged `cardPayment`, before or by this scan
+  bool linked = false;                              // settles something, before or by this scan
+  std::set<std::string, std::less<>> refused;       // bill ids of `notSettles`
 };
 
 // The payments linked to one payable key.
@@ -49,7 +49,6 @@ struct LinkTotals {
 // An invoice payable with the payments linked to it so far.
 struct ScanInvoice {
   Payable payable;
-  std::string month;
   double base = 0;   // the bill's value in the month without its one-month value
   double total = 0;  // linked payments, to the cent
   int payments = 0;
@@ -86,9 +85,11 @@ class CardPaymentScanner {
 
  private:
   const std::vector<std::string>& banksOf(std::string_view text);
-  std::vector<std::string> paymentBrands(const ScanDebit& d);
+  const std::vector<std::string>& banksOf(ScanDebit& d);
+  // The banks a debit names, else its account's brand.
+  std::vector<std::string> paymentBrands(ScanDebit& d);
   // The brands a debit names besides its own account's.
-  std::vector<std::string> otherBrands(const ScanDebit& d);
+  std::vector<std::string> otherBrands(ScanDebit& d);
   // The month's invoice payables (computed once per month).
   std::vector<ScanInvoice>& invoicesOf(const std::string& month);
   bool isSubscription(ScanDebit& d);
@@ -115,6 +116,7 @@ class CardPaymentScanner {
   std::unordered_map<std::string_view, const json::value*> invoiceBills_;
   std::unordered_map<std::string, LinkTotals> linkedByKey_;
   std::unordered_map<std::string, std::vector<std::string>> banksCache_;
+  json::value planned_;  // what the invoice plan reads: cards, categories, invoice bills
   std::unique_ptr<PlanBook> book_;
   std::unique_ptr<MonthPlan> plan_;
   std::map<std::string, std::vector<ScanInvoice>> invoices_;
