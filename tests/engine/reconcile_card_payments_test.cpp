@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/capture/edit_log.h"
+#include "engine/capture/payment_links.h"
 #include "engine/core/json.h"
 #include "engine/reconcile/card_payment_scan.h"
 #include "engine/reconcile/reconcile.h"
@@ -224,6 +226,13 @@ TEST(ReconcileCardPayments, TwoHalfPaymentsFirstLeavesUnpaidSecondPays) {
   EXPECT_FALSE(json::getObject(*bill, "overrides").contains("2026-03"));  // the payments make the value
   json::value again = doc;
   EXPECT_FALSE(reconcileDocument(again, kToday).changed);
+
+  // Deleting the second leaves half paid: the month is unpaid again and stays so.
+  EditLog log(doc.get_object());
+  ASSERT_TRUE(withoutTransaction(log, "b"));
+  EXPECT_FALSE(json::getObject(json::getArray(doc, "bills")[0], "paid").contains("2026-03"));
+  EXPECT_FALSE(json::isTrue(txOf(doc, "a"), "settlesPaid"));
+  EXPECT_FALSE(reconcileDocument(doc, kToday).changed);
 }
 
 TEST(ReconcileCardPayments, DebitAnsweredByAnIncomeInAnotherAccountIsATransfer) {
