@@ -1,9 +1,10 @@
 // The pass on many generated households (bills, a bill paid in shares, a card invoice paid whole or in
-// parts, purchases on a card, a salary, transfers, reversals, savings moves and noise in dates, amounts
-// and descriptions). Whatever it links, it must link once and count once: a second pass writes nothing;
-// no payable but an invoice paid in parts is settled by two transactions, and no payable's paid mark is
-// claimed twice; no neutral transaction but an invoice payment keeps a payment link; and the month
-// summary counts each expense either as spending or through the paid payable, never both.
+// parts, a card connected to its bank paid by Pix, purchases on a card, a salary, transfers, reversals,
+// savings moves and noise in dates, amounts and descriptions). Whatever it links, it must link once and
+// count once: a second pass writes nothing; no payable but an invoice paid in parts is settled by two
+// transactions, and no payable's paid mark is claimed twice; no neutral transaction but an invoice
+// payment keeps a payment link; and the month summary counts each expense either as spending or through
+// the paid payable, never both.
 // LORVA_RECONCILE_DOCS sets how many documents (default 300); the seed of a failing one is printed.
 #include <gtest/gtest.h>
 
@@ -195,11 +196,47 @@ json::value generate(uint64_t seed) {
                                 dice.chance(20) ? kBills[static_cast<size_t>(dice.upTo(7))].amount : 5 + dice.upTo(300),
                                 "expense", dice.chance(50) ? "itau" : "nucard"));
   }
+  json::value institutions = json::parse(R"([{"id": "itau", "name": "Itaú", "kind": "bank", "brand": "itau"},
+      {"id": "nu", "name": "Nubank", "kind": "bank", "brand": "nubank"},
+      {"id": "nucard", "name": "Cartão Nubank", "kind": "card", "brand": "nubank", "closingDay": 3, "dueDay": 10}])");
+  if (dice.chance(60)) {  // a card connected to its bank, paid by Pix: whole, in parts, or not seen
+    json::array bankInvoices;
+    for (const std::string& m : kMonths) {
+      double total = roundCents(400 + dice.upTo(2000) + dice.upTo(100) / 100.0);
+      bool seen = dice.chance(50);
+      bankInvoices.push_back(json::object{{"id", "b" + m},
+                                          {"dueDate", m + "-15"},
+                                          {"closeDate", m + "-08"},
+                                          {"total", total},
+                                          {"paid", seen ? total : 0}});
+      std::string day = dateText(m, 15 + dice.upTo(8) - 5);
+      if (dice.chance(70)) {
+        transactions.push_back(tx(next, day, "Pix enviado Banco Inter", total, "expense", "itau"));
+      } else if (dice.chance(70)) {
+        double part = roundCents(total * 0.6) + 0.03;
+        transactions.push_back(tx(next, day, "Pix enviado Banco Inter", part, "expense", "itau"));
+        transactions.push_back(tx(next, addDays(day, 2), "Pix enviado Banco Inter", total - part, "expense", "itau"));
+      }
+    }
+    institutions.get_array().push_back(json::object{{"id", "intercard"},
+                                                     {"name", "Cartão Inter"},
+                                                     {"kind", "card"},
+                                                     {"brand", "inter"},
+                                                     {"externalId", "ext-inter"},
+                                                     {"bills", bankInvoices}});
+    if (dice.chance(50))  // the person's bill for it: the bank's invoice stands in for it
+      bills.push_back(json::object{{"id", "fatinter"},
+                                   {"name", "Cartão Inter"},
+                                   {"amount", 0},
+                                   {"dueDay", 15},
+                                   {"recurrence", "monthly"},
+                                   {"start", "2026-01"},
+                                   {"categoryId", "c-fatura"},
+                                   {"institutionId", "intercard"}});
+  }
   return json::object{
       {"profile", json::object{{"name", "Ana Lima"}}},
-      {"institutions", json::parse(R"([{"id": "itau", "name": "Itaú", "kind": "bank", "brand": "itau"},
-          {"id": "nu", "name": "Nubank", "kind": "bank", "brand": "nubank"},
-          {"id": "nucard", "name": "Cartão Nubank", "kind": "card", "brand": "nubank", "closingDay": 3, "dueDay": 10}])")},
+      {"institutions", institutions},
       {"categories", json::parse(R"([{"id": "c-casa", "name": "Casa", "group": "essenciais"},
           {"id": "c-outros", "name": "Outros", "group": "essenciais"},
           {"id": "c-fatura", "name": "Fatura do cartão", "group": "essenciais"}])")},
@@ -218,7 +255,7 @@ std::string brokenRule(const json::value& doc) {
   for (const json::value& t : json::getArray(doc, "transactions")) {
     std::string key = json::getString(t, "settles");
     if (key.empty() || !live(key)) continue;
-    bool invoice = key.starts_with("bill:fatrenner:");
+    bool invoice = key.starts_with("bill:fatrenner:") || key.starts_with("bill:fatinter:");
     if (invoice) invoicePaid[key] += json::getNumber(t, "amount");
     if (isNeutral(t) && !invoice) return json::getString(t, "id") + " is neutral and still settles " + key;
     if (++holders[key] > 1 && !invoice) return "two transactions settle " + key;
