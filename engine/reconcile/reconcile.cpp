@@ -10,6 +10,7 @@
 #include "engine/capture/edit_log.h"
 #include "engine/capture/payment_links.h"
 #include "engine/core/errors.h"
+#include "engine/reconcile/card_payment_scan.h"
 #include "engine/reconcile/income_links.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
@@ -45,6 +46,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.incomes = linkIncomes(log, scope);
   // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
   counts.transfers = pairTransfers(log);
+  counts.cardPayments = applyCardPayments(log, cardPaymentScan(document, scope));
   // Each link teaches the next round who the payee is ("mesmo destino dos meses anteriores"), so
   // matching repeats until a round links nothing: the next pass must find nothing left to do.
   for (int round = 0; round < kMatchRounds; ++round) {

@@ -1,8 +1,10 @@
-// The pass on many generated households (bills, a bill paid in shares, purchases on a card, a salary,
-// transfers, reversals, savings moves and noise in dates, amounts and descriptions). Whatever it links,
-// it must link once and count once: a second pass writes nothing; no payable is settled by two
-// transactions and no payable's paid mark is claimed twice; no neutral transaction keeps a payment link;
-// and the month summary counts each expense either as spending or through the paid payable, never both.
+// The pass on many generated households (bills, a bill paid in shares, a card invoice paid whole or in
+// parts, a card connected to its bank paid by Pix, purchases on a card, a salary, transfers, reversals,
+// savings moves and noise in dates, amounts and descriptions). Whatever it links, it must link once and
+// count once: a second pass writes nothing; no payable but an invoice paid in parts is settled by two
+// transactions, and no payable's paid mark is claimed twice; no neutral transaction but an invoice
+// payment keeps a payment link; and the month summary counts each expense either as spending or through
+// the paid payable, never both.
 // LORVA_RECONCILE_DOCS sets how many documents (default 300); the seed of a failing one is printed.
 #include <gtest/gtest.h>
 
@@ -126,6 +128,28 @@ json::value generate(uint64_t seed) {
       }
     }
   }
+  if (dice.chance(60)) {  // a store card's invoice kept as a bill, paid from the account, at times in two parts
+    double invoice = 300 + dice.upTo(1200);
+    bills.push_back(json::object{{"id", "fatrenner"},
+                                 {"name", "Fatura Renner"},
+                                 {"amount", invoice},
+                                 {"dueDay", 10},
+                                 {"recurrence", "monthly"},
+                                 {"start", "2026-01"},
+                                 {"categoryId", "c-fatura"},
+                                 {"institutionId", "itau"},
+                                 {"paid", json::object()},
+                                 {"overrides", json::object()}});
+    for (const std::string& m : kMonths) {
+      if (!dice.chance(80)) continue;
+      double amount = dice.chance(20) ? invoice * 1.04 : invoice;
+      int parts = dice.chance(25) ? 2 : 1;
+      for (int n = 0; n < parts; ++n)
+        transactions.push_back(tx(next, dateText(m, 10 + dice.upTo(9) - 6 + n * 3),
+                                  dice.chance(50) ? "Pagamento fatura Renner" : "PGTO FATURA CARTAO RENNER",
+                                  amount / parts, "expense", "itau"));
+    }
+  }
   for (int p = 0; p < 2; ++p) {
     if (!dice.chance(60)) continue;
     int count = 3 + dice.upTo(8);
@@ -172,13 +196,50 @@ json::value generate(uint64_t seed) {
                                 dice.chance(20) ? kBills[static_cast<size_t>(dice.upTo(7))].amount : 5 + dice.upTo(300),
                                 "expense", dice.chance(50) ? "itau" : "nucard"));
   }
+  json::value institutions = json::parse(R"([{"id": "itau", "name": "Itaú", "kind": "bank", "brand": "itau"},
+      {"id": "nu", "name": "Nubank", "kind": "bank", "brand": "nubank"},
+      {"id": "nucard", "name": "Cartão Nubank", "kind": "card", "brand": "nubank", "closingDay": 3, "dueDay": 10}])");
+  if (dice.chance(60)) {  // a card connected to its bank, paid by Pix: whole, in parts, or not seen
+    json::array bankInvoices;
+    for (const std::string& m : kMonths) {
+      double total = roundCents(400 + dice.upTo(2000) + dice.upTo(100) / 100.0);
+      bool seen = dice.chance(50);
+      bankInvoices.push_back(json::object{{"id", "b" + m},
+                                          {"dueDate", m + "-15"},
+                                          {"closeDate", m + "-08"},
+                                          {"total", total},
+                                          {"paid", seen ? total : 0}});
+      std::string day = dateText(m, 15 + dice.upTo(8) - 5);
+      if (dice.chance(70)) {
+        transactions.push_back(tx(next, day, "Pix enviado Banco Inter", total, "expense", "itau"));
+      } else if (dice.chance(70)) {
+        double part = roundCents(total * 0.6) + 0.03;
+        transactions.push_back(tx(next, day, "Pix enviado Banco Inter", part, "expense", "itau"));
+        transactions.push_back(tx(next, addDays(day, 2), "Pix enviado Banco Inter", total - part, "expense", "itau"));
+      }
+    }
+    institutions.get_array().push_back(json::object{{"id", "intercard"},
+                                                     {"name", "Cartão Inter"},
+                                                     {"kind", "card"},
+                                                     {"brand", "inter"},
+                                                     {"externalId", "ext-inter"},
+                                                     {"bills", bankInvoices}});
+    if (dice.chance(50))  // the person's bill for it: the bank's invoice stands in for it
+      bills.push_back(json::object{{"id", "fatinter"},
+                                   {"name", "Cartão Inter"},
+                                   {"amount", 0},
+                                   {"dueDay", 15},
+                                   {"recurrence", "monthly"},
+                                   {"start", "2026-01"},
+                                   {"categoryId", "c-fatura"},
+                                   {"institutionId", "intercard"}});
+  }
   return json::object{
       {"profile", json::object{{"name", "Ana Lima"}}},
-      {"institutions", json::parse(R"([{"id": "itau", "name": "Itaú", "kind": "bank", "brand": "itau"},
-          {"id": "nu", "name": "Nubank", "kind": "bank", "brand": "nubank"},
-          {"id": "nucard", "name": "Cartão Nubank", "kind": "card", "brand": "nubank", "closingDay": 3, "dueDay": 10}])")},
+      {"institutions", institutions},
       {"categories", json::parse(R"([{"id": "c-casa", "name": "Casa", "group": "essenciais"},
-          {"id": "c-outros", "name": "Outros", "group": "essenciais"}])")},
+          {"id": "c-outros", "name": "Outros", "group": "essenciais"},
+          {"id": "c-fatura", "name": "Fatura do cartão", "group": "essenciais"}])")},
       {"incomes", json::parse(R"([{"id": "sal", "name": "Salário", "gross": 5000, "day": 5, "start": "2026-01",
           "institutionId": "itau"}])")},
       {"bills", bills},
@@ -190,11 +251,14 @@ json::value generate(uint64_t seed) {
 std::string brokenRule(const json::value& doc) {
   LiveLinks live(doc);
   std::map<std::string, int> holders, markers;
+  std::map<std::string, double> invoicePaid;  // an invoice may be paid in parts
   for (const json::value& t : json::getArray(doc, "transactions")) {
     std::string key = json::getString(t, "settles");
     if (key.empty() || !live(key)) continue;
-    if (isNeutral(t)) return json::getString(t, "id") + " is neutral and still settles " + key;
-    if (++holders[key] > 1) return "two transactions settle " + key;
+    bool invoice = key.starts_with("bill:fatrenner:") || key.starts_with("bill:fatinter:");
+    if (invoice) invoicePaid[key] += json::getNumber(t, "amount");
+    if (isNeutral(t) && !invoice) return json::getString(t, "id") + " is neutral and still settles " + key;
+    if (++holders[key] > 1 && !invoice) return "two transactions settle " + key;
     if (json::isTrue(t, "settlesPaid") && ++markers[key] > 1) return "two paid marks claimed on " + key;
   }
   PlanBook book(doc, kToday);
@@ -204,7 +268,8 @@ std::string brokenRule(const json::value& doc) {
     std::set<std::string> keys;
     for (const Payable& p : payables) {
       keys.insert(p.key);
-      if (holders.count(p.key) && !p.paid) return p.key + " is linked but not paid";
+      bool partial = invoicePaid.count(p.key) && invoicePaid[p.key] < 0.85 * p.amount;
+      if (holders.count(p.key) && !p.paid && !partial) return p.key + " is linked but not paid";
     }
     // The hand count: expenses of the month that neither are neutral nor pay a payable of the plan.
     double spending = 0;
@@ -226,11 +291,12 @@ std::string brokenRule(const json::value& doc) {
 TEST(ReconcileProperty, LinksOnceCountsOnceAndSettles) {
   int documents = 300;
   if (const char* n = std::getenv("LORVA_RECONCILE_DOCS")) documents = std::max(1, std::atoi(n));
-  int linked = 0;
+  int linked = 0, cardPayments = 0;
   for (int seed = 1; seed <= documents; ++seed) {
     json::value doc = generate(static_cast<uint64_t>(seed));
     ReconcileCounts first = reconcileDocument(doc, kToday);
     linked += first.linked;
+    cardPayments += first.cardPayments;
     std::string broken = brokenRule(doc);
     ASSERT_EQ(broken, "") << "seed " << seed;
     json::value again = doc;
@@ -240,6 +306,7 @@ TEST(ReconcileProperty, LinksOnceCountsOnceAndSettles) {
   }
   // The generator must give the pass links to make, or the rules above hold vacuously.
   EXPECT_GT(linked, 0);
+  EXPECT_GT(cardPayments, 0);
 }
 
 }  // namespace
