@@ -64,6 +64,7 @@ const Registry& operations() {
     registerGithubCardOps(r);
     registerSettingsPageOps(r);
     registerRedoSetupOps(r);
+    registerCityListOps(r);
     registerReconcileOps(r);
     registerPurchasesPageOps(r);
     registerReconcileReviewOps(r);
