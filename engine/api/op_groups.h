@@ -47,6 +47,7 @@ void registerGithubCardOps(Registry& r);    // saveGithubForm, githubSendNow, gi
 void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPreference, savePin, removePin
 void registerRedoSetupOps(Registry& r);     // checkRedoPin, redoSetup
 void registerCityListOps(Registry& r);      // municipalities (the profile's city list)
+void registerUpdateOps(Registry& r);        // updateState, checkUpdate, snoozeUpdate
 
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);

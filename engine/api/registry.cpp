@@ -65,6 +65,7 @@ const Registry& operations() {
     registerSettingsPageOps(r);
     registerRedoSetupOps(r);
     registerCityListOps(r);
+    registerUpdateOps(r);
     registerReconcileOps(r);
     registerPurchasesPageOps(r);
     registerReconcileReviewOps(r);
