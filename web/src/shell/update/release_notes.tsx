@@ -64,7 +64,7 @@ export function UpdateDialogs() {
   if (u.kind === "mandatory" && !s.consult)
     return (
       <Dialog open onClose={() => {}} required wide title={"Atualize para a " + m.version + " para continuar"} footer={<Footer u={u} />}>
-        <p class="overline tone-bad">Atualização necessária</p>
+        <p class="overline tone-bad update-gate">Atualização necessária</p>
         <p class="muted">{versionLine(u)}</p>
         <p>{m.reason || "Esta versão traz uma correção importante, e a que você tem deixou de ser compatível."}</p>
         <Notes m={m} />
