@@ -132,7 +132,7 @@ json::value checkForUpdate(Engine& engine, bool force) {
   if (engine.config().updates.empty()) return updateState(engine);
   Checker& checker = engine.component<Checker>();
   if (checker.checking.exchange(true)) return updateState(engine);
-  struct Done {
+  struct Done {  // also when the storage throws
     std::atomic<bool>& flag;
     ~Done() { flag = false; }
   } done{checker.checking};
@@ -148,7 +148,7 @@ json::value checkForUpdate(Engine& engine, bool force) {
     if (!release && force) checker.failedForcedAt = now;
   }
   if (release) writeLocal(engine, kUpdateKey, json::object{{"at", now}, {"manifest", *release}});
-  checker.checking = false;
+  checker.checking = false;  // before the answer, so that it does not say a check runs
   return updateState(engine);
 }
 
