@@ -46,6 +46,8 @@ void registerDataPageOps(Registry& r);      // exportBackup, importBackup, examp
 void registerGithubCardOps(Registry& r);    // saveGithubForm, githubSendNow, githubDownloadNow …
 void registerSettingsPageOps(Registry& r);  // view.settings, saveProfile, setPreference, savePin, removePin
 void registerRedoSetupOps(Registry& r);     // checkRedoPin, redoSetup
+void registerCityListOps(Registry& r);      // municipalities (the profile's city list)
+void registerUpdateOps(Registry& r);        // updateState, checkUpdate, snoozeUpdate
 
 // Reconciliation: reconcile (one pass now), reconcileSuggestions, acceptMatch, rejectMatch.
 void registerReconcileOps(Registry& r);

@@ -64,6 +64,8 @@ const Registry& operations() {
     registerGithubCardOps(r);
     registerSettingsPageOps(r);
     registerRedoSetupOps(r);
+    registerCityListOps(r);
+    registerUpdateOps(r);
     registerReconcileOps(r);
     registerPurchasesPageOps(r);
     registerReconcileReviewOps(r);

@@ -22,7 +22,8 @@ std::string checkedAddress(const json::object& endpoints, std::string_view name,
   if (!v->is_string()) throw UserError(std::string(kPrefix) + "endpoints." + std::string(name) + " deve ser um texto.");
   std::string address(v->get_string());
   while (!address.empty() && address.back() == '/') address.pop_back();
-  if (address.empty()) return address;
+  // "<none>" is how a config file says a service is not used (the release value of some).
+  if (address.empty() || address == "<none>") return "";
   auto url = parseUrl(address);
   bool ok = url && (url->scheme == "https" || (allowLoopbackHttp && isLoopbackHost(url->host)));
   if (!ok)

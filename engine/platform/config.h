@@ -25,7 +25,8 @@ struct Config {
   std::vector<std::string> allowedHosts() const;
 };
 
-// Reads the JSON text of a config file. Every key is optional. Throws UserError when the text is not
+// Reads the JSON text of a config file. Every key is optional; an address "<none>" (or "") means the
+// service is not used. Throws UserError when the text is not
 // UTF-8, not a JSON object or an address is not https (or http to loopback with allowLoopbackHttp). Trailing "/"
 // of each address is removed.
 Config parseConfig(std::string_view text);

@@ -11,8 +11,16 @@
 namespace lorva {
 namespace {
 
+struct BodySink {
+  std::string* body;
+  size_t max;
+};
+
+// Returning less than was given makes curl end the transfer with an error.
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  auto* sink = static_cast<BodySink*>(user);
+  if (sink->max && sink->body->size() + size * count > sink->max) return 0;
+  sink->body->append(data, size * count);
   return size * count;
 }
 
@@ -88,7 +96,8 @@ HttpResponse HttpClient::send(const HttpRequest& request) const {
   api->easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeoutMs);
   api->easy_setopt(c, CURLOPT_USERAGENT, "Lorva");
   api->easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-  api->easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+  BodySink sink{&response.body, request.maxBodyBytes};
+  api->easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   api->easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
   api->easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
   CURLcode rc = api->easy_perform(c);

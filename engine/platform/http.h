@@ -6,6 +6,7 @@
 
 #include "engine/platform/config.h"
 
+#include <cstddef>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,8 @@ struct HttpRequest {
   std::string body;
   long connectTimeoutMs = 10000;
   long timeoutMs = 60000;
+  // A longer answer ends the transfer with NetworkError; 0 means no limit.
+  std::size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {

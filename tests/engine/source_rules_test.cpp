@@ -31,6 +31,8 @@ const std::map<std::string, int> kRank = {
     {"engine/alerts", 3},
     {"engine/assistant", 3},
     {"engine/market", 3},
+    {"engine/profile", 3},
+    {"engine/updates", 3},
     {"engine/api", 4},
     {"cli", 5},
     {"server", 5},

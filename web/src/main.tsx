@@ -7,6 +7,7 @@ import "./styles/plan_pages.css";
 import "./styles/bills.css";
 import "./styles/attachments.css";
 import "./styles/settings.css";
+import "./styles/update.css";
 import "./reconcile/reconcile.css";
 
 render(<Root />, document.getElementById("root")!);

@@ -25,6 +25,8 @@ import { onMonthChange, seedViewedMonth } from "./month_state";
 import { pageTitle } from "./nav_table";
 import { onceEvery, SAVE_ERROR_INTERVAL_MS, saveErrorDetail, saveErrorText } from "./save_error";
 import { SessionContext } from "./session";
+import { UpdateDialogs } from "./update/release_notes";
+import { startUpdateChecks } from "./update/update_store";
 
 export const SLOW_LOAD_MS = 15_000;
 const PRELOAD_DELAY_MS = 2_500;
@@ -186,6 +188,10 @@ export function Root() {
     return () => document.removeEventListener("visibilitychange", onVisibility);
   }, [pinSet]);
 
+  // The update check: at once, every 30 minutes and on becoming visible (the engine keeps it to one
+  // request every 6 hours).
+  useEffect(() => (phase.kind === "ready" ? startUpdateChecks() : undefined), [phase.kind === "ready"]);
+
   // The save-failure toast, at most once a minute.
   useEffect(() => {
     const gate = onceEvery(SAVE_ERROR_INTERVAL_MS, () => performance.now());
@@ -245,6 +251,7 @@ export function Root() {
                 </ErrorBoundary>
               </Layout>
               {legalGateOpen(settings, route.path) && <LegalGate settings={settings} />}
+              <UpdateDialogs />
             </>
           )}
           <ConfirmHost />

@@ -9,6 +9,7 @@ import { Card, ProgressBar } from "../../ui/controls";
 import { useWide } from "../../ui/media";
 import { useViewedMonth } from "../../shell/month_state";
 import type { PageProps } from "../../shell/routes";
+import { UpdateBanner } from "../../shell/update/update_banner";
 import { SmallBand, WideBand } from "./home_band";
 import { CategoryBar, DebtReminder, Legend, StartHere, SumRow } from "./home_parts";
 import type { HomeView } from "./home_view";
@@ -213,6 +214,7 @@ export default function HomePage(_: PageProps) {
   return (
     <section class={"page home " + (wide ? "wide" : "small")} data-route="/">
       {!wide && <h1 class="sr-only">Início</h1>}
+      <UpdateBanner />
       {wide ? <WideBand {...band} /> : <SmallBand {...band} />}
       <ReviewBanner />
       {wide ? <WideHome home={home} /> : <SmallHome home={home} />}

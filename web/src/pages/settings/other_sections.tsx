@@ -13,6 +13,7 @@ import { ChoiceGroup } from "./choice_group";
 import { CustomColour } from "./custom_colour";
 import { PinForm } from "./pin_form";
 import { setPreference, type SettingsView } from "./settings_view";
+import { UpdateControl } from "../../shell/update/update_control";
 
 export function LookSection({ view }: { view: SettingsView }) {
   const look = view.look;
@@ -245,6 +246,7 @@ export function DeviceSection({ view }: { view: SettingsView }) {
       <p>
         Versão do Lorva <strong>{d.version}</strong>
       </p>
+      <UpdateControl />
       <p class="muted small">Seus dados ficam neste aparelho. A cópia sincronizada sai daqui já criptografada.</p>
       <p class="links">
         <a href="#/termos">Termos de Uso</a> · <a href="#/privacidade">Política de Privacidade</a>

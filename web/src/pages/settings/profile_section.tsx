@@ -2,6 +2,7 @@
 // warning that does not stop the write (a retirement age not above the age).
 import { useEffect, useState } from "preact/hooks";
 import { call } from "../../bridge/bridge";
+import { CityField } from "./city_field";
 import { ProfilePhoto } from "./profile_photo";
 import type { SettingsView } from "./settings_view";
 
@@ -11,11 +12,9 @@ const message = (e: unknown) => (e instanceof Error ? e.message : String(e));
 export function ProfileSection({ view }: { view: SettingsView }) {
   const p = view.profile;
   const [name, setName] = useState(p.name);
-  const [city, setCity] = useState(p.city);
   const [errors, setErrors] = useState<Record<string, string>>({});
   const [warning, setWarning] = useState<string | null>(null);
   useEffect(() => setName(p.name), [p.name]);
-  useEffect(() => setCity(p.city), [p.city]);
 
   const save = async (field: keyof Profile, value: unknown) => {
     try {
@@ -67,16 +66,7 @@ export function ProfileSection({ view }: { view: SettingsView }) {
           ))}
         </select>
       </label>
-      <label class="field">
-        <span>Cidade</span>
-        <input
-          value={city}
-          disabled={!p.uf}
-          placeholder={p.uf ? "Sua cidade" : "Escolha o estado primeiro"}
-          onInput={(e) => setCity(e.currentTarget.value)}
-          onBlur={() => city !== p.city && void save("city", city)}
-        />
-      </label>
+      <CityField uf={p.uf} city={p.city} save={(city) => void save("city", city)} />
 
       <h2 class="sub-title">Sua vida financeira</h2>
       <label class="field">
