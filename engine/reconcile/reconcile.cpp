@@ -10,6 +10,7 @@
 #include "engine/capture/edit_log.h"
 #include "engine/capture/payment_links.h"
 #include "engine/core/errors.h"
+#include "engine/reconcile/card_reversals.h"
 #include "engine/reconcile/income_links.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
@@ -40,6 +41,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
 
   ReversalResult reversals = pairReversals(log, scope);
   counts.reversals = reversals.pairs;
+  counts.reversals += pairCardReversals(log, document, scope);
   dropNeutralLinks(log, document);
   counts.reserves = flagReserves(log, scope);
   counts.incomes = linkIncomes(log, scope);
