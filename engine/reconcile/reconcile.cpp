@@ -12,6 +12,7 @@
 #include "engine/core/errors.h"
 #include "engine/reconcile/card_reversals.h"
 #include "engine/reconcile/income_links.h"
+#include "engine/reconcile/installment_counts.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
 #include "engine/reconcile/payment_matches.h"
@@ -44,6 +45,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.reversals += pairCardReversals(log, document, scope);
   dropNeutralLinks(log, document);
   counts.reserves = flagReserves(log, scope);
+  dropWrongCountLinks(log, scope);
   counts.incomes = linkIncomes(log, scope);
   // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
   counts.transfers = pairTransfers(log);
