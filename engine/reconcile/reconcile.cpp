@@ -13,6 +13,7 @@
 #include "engine/reconcile/card_reversals.h"
 #include "engine/reconcile/income_links.h"
 #include "engine/reconcile/installment_counts.h"
+#include "engine/reconcile/loan_pairs.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
 #include "engine/reconcile/payment_matches.h"
@@ -63,6 +64,8 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
     }
     if (counts.linked == before) break;
   }
+  // Last: an expense that paid something is no loan passed on.
+  pairLoans(log, scope);
 
   // A record edited back to what it was is no change: the pass must write nothing when nothing moved.
   std::set<std::string> members;
