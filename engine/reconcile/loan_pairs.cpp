@@ -104,7 +104,7 @@ int pairLoans(EditLog& log, const ReconcileScope& scope) {
   };
 
   std::vector<bool> paired(txs.size(), false);
-  int pairs = 0;
+  std::vector<std::pair<std::string, std::string>> pairs;  // ids, edited at the end: an edit may move `txs`
   for (size_t i : loans) {
     const json::object& credit = txs[i].get_object();
     if (isCreditLineText(credit) && !chargedOnCard(credit)) continue;
@@ -120,15 +120,17 @@ int pairLoans(EditLog& log, const ReconcileScope& scope) {
                  });
     if (!best) continue;
     paired[*best] = true;
+    pairs.emplace_back(json::getString(credit, "id"), json::getString(txs[*best], "id"));
+  }
+  for (const auto& [credit, passedOn] : pairs) {
     std::string pairId = newId();
-    for (std::string id : {json::getString(credit, "id"), json::getString(txs[*best], "id")})
-      if (json::object* tx = log.edit("transactions", id)) {
+    for (const std::string* id : {&credit, &passedOn})
+      if (json::object* tx = log.edit("transactions", *id)) {
         (*tx)["loan"] = true;
         (*tx)["loanPair"] = pairId;
       }
-    ++pairs;
   }
-  return pairs;
+  return static_cast<int>(pairs.size());
 }
 
 }  // namespace lorva

@@ -16,6 +16,7 @@
 #include "engine/reconcile/loan_pairs.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
+#include "engine/reconcile/one_time_repairs.h"
 #include "engine/reconcile/payment_matches.h"
 #include "engine/reconcile/reconcile_scope.h"
 #include "engine/reconcile/reserve_flags.h"
@@ -40,6 +41,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   EditLog log(doc);
   ReconcileCounts counts;
   ReconcileScope scope(doc, today);
+  bool repaired = runOneTimeRepairs(log, doc, scope);
 
   ReversalResult reversals = pairReversals(log, scope);
   counts.reversals = reversals.pairs;
@@ -83,6 +85,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
     bool same = now ? was.before.is_object() && was.before.get_object() == *now : was.before.is_null();
     if (!same) members.insert(was.collection);
   }
+  if (repaired) members.insert("settings");
   counts.members.assign(members.begin(), members.end());
   counts.changed = !counts.members.empty();
   return counts;
