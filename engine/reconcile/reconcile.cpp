@@ -18,6 +18,7 @@
 #include "engine/reconcile/neutral_links.h"
 #include "engine/reconcile/one_time_repairs.h"
 #include "engine/reconcile/payment_matches.h"
+#include "engine/reconcile/purchase_merges.h"
 #include "engine/reconcile/reconcile_scope.h"
 #include "engine/reconcile/reserve_flags.h"
 #include "engine/reconcile/reversal_pairs.h"
@@ -42,6 +43,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   ReconcileCounts counts;
   ReconcileScope scope(doc, today);
   bool repaired = runOneTimeRepairs(log, doc, scope);
+  mergeDuplicatePurchases(log, scope);
 
   ReversalResult reversals = pairReversals(log, scope);
   counts.reversals = reversals.pairs;
