@@ -16,6 +16,7 @@
 
 #include "engine/core/dates.h"
 #include "engine/core/money.h"
+#include "engine/core/text.h"
 #include "engine/plan/counting.h"
 #include "engine/plan/installment_tag.h"
 #include "engine/reconcile/installment_names.h"
@@ -229,9 +230,37 @@ class CardReversals {
   std::unordered_map<std::string, std::unordered_set<std::string>> bankWords_;
 };
 
+// Whether any card transaction can take part: an income reading as a reversal, or a charge already
+// paired (announced installments may join it). Most households have none, so this is one walk over each
+// record's members before anything is built.
+bool anyCardReversal(const json::object& doc, const ReconcileScope& scope) {
+  for (const json::value& v : json::getArray(doc, "transactions")) {
+    if (!v.is_object()) continue;
+    std::string_view type, inst, description;
+    bool paired = false;
+    for (const auto& member : v.get_object()) {
+      if (!member.value().is_string()) continue;
+      std::string_view key = member.key(), text = member.value().get_string();
+      if (key == "type") {
+        type = text;
+      } else if (key == "institutionId") {
+        inst = text;
+      } else if (key == "description") {
+        description = text;
+      } else if (key == "reversal") {
+        paired = !text.empty();
+      }
+    }
+    if (!scope.isCard(inst)) continue;
+    if ((type == "expense" && paired) || (type == "income" && hasReversalWords(foldText(description)))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int pairCardReversals(EditLog& log, const json::value& document, const ReconcileScope& scope) {
+  if (!anyCardReversal(log.doc(), scope)) return 0;
   CardReversals reversals(log, document, scope);
   int fresh = reversals.pairAll();
   reversals.joinAnnounced();

@@ -21,10 +21,9 @@ bool dropWrongCountLinks(EditLog& log, const ReconcileScope& scope) {
     if (v.is_object() && json::hasText(v, "id")) purchases.try_emplace(json::getText(v, "id"), &v.get_object());
   std::vector<std::string> wrong;
   for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    if (!v.is_object() || !json::hasText(v, "id")) continue;
+    std::string_view key = json::getText(v, "settles");  // first: most transactions hold no link
+    if (!key.starts_with("inst:") || !json::hasText(v, "id")) continue;
     const json::object& tx = v.get_object();
-    std::string_view key = json::getText(tx, "settles");
-    if (!key.starts_with("inst:")) continue;
     size_t last = key.rfind(':');
     auto it = purchases.find(key.substr(5, last - 5));
     if (last <= 5 || it == purchases.end()) continue;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/dates.h"
@@ -50,39 +51,59 @@ void byDate(std::vector<Dated>& list) {
   std::stable_sort(list.begin(), list.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
 }
 
-}  // namespace
-
-bool isLoanCreditText(const json::object& tx) {
-  if (!isIncome(tx)) return false;
-  std::string t = foldedDescription(tx);
+bool loanText(std::string_view t) {
   bool loan = hasWholeWord(t, "ccb") || has(t, "emprestim") || has(t, "credito pessoal") || has(t, "dinheiro extra");
   return loan && !receivedFromSomeone(t) && !has(t, "cartao de credito") && !has(t, "pagamento de parcela");
 }
 
-bool isCreditLineText(const json::object& tx) {
-  if (!isIncome(tx)) return false;
-  std::string t = foldedDescription(tx);
+bool creditLineText(std::string_view t) {
   bool draw = has(t, "valor adicionado na conta por cartao de credito") || has(t, "saque no credito") ||
               has(t, "saque pix no credito") || has(t, "pix no credito");
   return draw && !receivedFromSomeone(t);
 }
 
+}  // namespace
+
+bool isLoanCreditText(const json::object& tx) { return isIncome(tx) && loanText(foldedDescription(tx)); }
+
+bool isCreditLineText(const json::object& tx) { return isIncome(tx) && creditLineText(foldedDescription(tx)); }
+
 int pairLoans(EditLog& log, const ReconcileScope& scope) {
   const json::array& txs = json::getArray(log.doc(), "transactions");
-  std::unordered_map<std::string_view, std::vector<Dated>> expenses;  // possible partners, per institution
-  std::vector<Dated> cardCharges;
+  // Loan incomes first (the type is read before anything else): without one there is nothing to index.
   std::vector<size_t> loans;
+  std::unordered_set<std::string_view> loanInstitutions;
+  bool creditLines = false;
   for (size_t i = 0; i < txs.size(); ++i) {
     const json::value& v = txs[i];
-    if (!v.is_object() || !json::hasText(v, "id") || !isDateText(json::getText(v, "date"))) continue;
+    if (json::getText(v, "type") != "income") continue;
     const json::object& tx = v.get_object();
-    std::string_view inst = json::getText(tx, "institutionId"), type = json::getText(tx, "type");
-    if (type == "expense" && scope.isCard(inst)) cardCharges.push_back({json::getString(tx, "date"), i});
-    if (isNeutral(v) || json::isTrue(tx, "notLoan") || !scope.institutionExists(inst)) continue;
-    if (type == "expense" && !json::hasText(tx, "settles") && !isFlagSet(v, "pending"))
+    std::string folded = foldedDescription(tx);
+    bool creditLine = creditLineText(folded);
+    if (!creditLine && !loanText(folded)) continue;
+    std::string_view inst = json::getText(tx, "institutionId");
+    if (!json::hasText(tx, "id") || !isDateText(json::getText(tx, "date")) || isNeutral(v) ||
+        json::isTrue(tx, "notLoan") || !scope.institutionExists(inst) || json::hasText(tx, "receives"))
+      continue;
+    loans.push_back(i);
+    loanInstitutions.insert(inst);
+    creditLines = creditLines || creditLine;
+  }
+  if (loans.empty()) return 0;
+
+  std::unordered_map<std::string_view, std::vector<Dated>> expenses;  // possible partners, per institution
+  std::vector<Dated> cardCharges;
+  for (size_t i = 0; i < txs.size(); ++i) {
+    const json::value& v = txs[i];
+    if (json::getText(v, "type") != "expense") continue;
+    const json::object& tx = v.get_object();
+    std::string_view inst = json::getText(tx, "institutionId");
+    bool partner = loanInstitutions.count(inst) > 0, card = creditLines && scope.isCard(inst);
+    if ((!partner && !card) || !json::hasText(tx, "id") || !isDateText(json::getText(tx, "date"))) continue;
+    if (card) cardCharges.push_back({json::getString(tx, "date"), i});
+    if (partner && !isNeutral(v) && !json::isTrue(tx, "notLoan") && !json::hasText(tx, "settles") &&
+        !isFlagSet(v, "pending"))
       expenses[inst].push_back({json::getString(tx, "date"), i});
-    else if (type == "income" && !json::hasText(tx, "receives") && (isLoanCreditText(tx) || isCreditLineText(tx)))
-      loans.push_back(i);
   }
   if (loans.empty()) return 0;
   byDate(cardCharges);

@@ -100,10 +100,10 @@ bool fixInstallmentLinks(EditLog& log, const ReconcileScope& scope) {
   std::vector<Move> moves;
   std::unordered_map<std::string, int> holders;  // key → transactions settling it once the moves are done
   for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    if (!v.is_object() || !json::hasText(v, "id")) continue;
+    // The link is read first: most transactions hold none, and each field read walks the record.
+    std::optional<InstKey> key = readInstKey(json::getText(v, "settles"));
+    if (!key || !json::hasText(v, "id")) continue;
     const json::object& tx = v.get_object();
-    std::optional<InstKey> key = readInstKey(json::getText(tx, "settles"));
-    if (!key) continue;
     ++holders[std::string(json::getText(tx, "settles"))];
     auto it = purchases.find(key->purchaseId);
     if (it == purchases.end()) continue;
@@ -153,13 +153,14 @@ bool relinkCardInstallments(EditLog& log) {
   auto purchases = purchasesById(log.doc());
   std::unordered_set<std::string> settled;
   for (const json::value& v : json::getArray(log.doc(), "transactions"))
-    if (json::hasText(v.get_object(), "settles")) settled.insert(json::getString(v, "settles"));
+    if (std::string_view key = json::getText(v, "settles"); key.starts_with("inst:")) settled.emplace(key);
   std::vector<std::pair<std::string, std::string>> relinks;  // transaction id, key
   for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    if (!v.is_object() || !json::hasText(v, "id") || json::hasText(v.get_object(), "settles") || isNeutral(v)) continue;
-    std::string key = json::getString(v, "released");
-    std::optional<InstKey> k = readInstKey(key);
-    if (!k || settled.count(key)) continue;
+    std::string_view released = json::getText(v, "released");
+    std::optional<InstKey> k = readInstKey(released);
+    if (!k || !json::hasText(v, "id") || json::hasText(v.get_object(), "settles") || isNeutral(v)) continue;
+    std::string key(released);
+    if (settled.count(key)) continue;
     auto it = purchases.find(k->purchaseId);
     if (it == purchases.end()) continue;
     std::string_view card = json::getText(*it->second, "institutionId");
