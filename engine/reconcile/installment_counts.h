@@ -4,10 +4,21 @@
 // own card; elsewhere it must hold "(" or "parc". Store thread (through the EditLog).
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "engine/capture/edit_log.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
+
+// An installment link "inst:{purchaseId}:{index}" read into its parts; nothing for any other text.
+struct InstKey {
+  std::string purchaseId;
+  int index = 0;
+};
+std::optional<InstKey> readInstKey(std::string_view key);
 
 // Whether the transaction, read for the purchase, reads the tag tolerantly (it is on the purchase's card).
 bool onPurchaseCard(const json::object& tx, const json::object& purchase, const ReconcileScope& scope);

@@ -1,7 +1,6 @@
 #include "engine/reconcile/one_time_repairs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,22 +16,6 @@
 
 namespace lorva {
 namespace {
-
-struct InstKey {
-  std::string purchaseId;
-  int index = 0;
-};
-
-// "inst:{purchaseId}:{index}" → its parts.
-std::optional<InstKey> readInstKey(std::string_view key) {
-  size_t last = key.rfind(':');
-  if (!key.starts_with("inst:") || last <= 5) return std::nullopt;
-  std::string_view digits = key.substr(last + 1);
-  InstKey k{std::string(key.substr(5, last - 5)), 0};
-  auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), k.index);
-  if (err != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
-  return k;
-}
 
 std::string instKey(const std::string& purchaseId, int index) {
   return "inst:" + purchaseId + ":" + std::to_string(index);

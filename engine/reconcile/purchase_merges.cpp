@@ -1,7 +1,6 @@
 #include "engine/reconcile/purchase_merges.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -39,17 +38,6 @@ struct Plan {
   std::vector<Charge> charges;
   std::set<int> seen;  // installment numbers of the charges of the installment's value
 };
-
-std::optional<int> indexOf(std::string_view key, std::string_view purchaseId) {
-  if (key.size() <= 6 + purchaseId.size() || !key.starts_with("inst:") ||
-      key.substr(5, purchaseId.size()) != purchaseId || key[5 + purchaseId.size()] != ':')
-    return std::nullopt;
-  std::string_view digits = key.substr(6 + purchaseId.size());
-  int i = 0;
-  auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), i);
-  if (err != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return i;
-}
 
 // The installment number a charge stands for: its tag's, else its link's.
 int numberOf(const Charge& c, int count) { return c.tag && c.tag->count == count ? c.tag->current : c.index + 1; }
@@ -139,16 +127,13 @@ bool mergeDuplicatePurchases(EditLog& log, const ReconcileScope& scope) {
   for (auto& [key, plans] : groups)
     for (Plan& p : plans) byId[p.id] = &p;
   for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    std::string_view key = json::getText(v, "settles");
-    if (!key.starts_with("inst:") || !json::hasText(v, "id")) continue;
-    size_t last = key.rfind(':');
-    auto it = byId.find(key.substr(5, last - 5));
+    std::optional<InstKey> link = readInstKey(json::getText(v, "settles"));
+    if (!link || !json::hasText(v, "id")) continue;
+    auto it = byId.find(link->purchaseId);
     if (it == byId.end()) continue;
     Plan& plan = *it->second;
-    std::optional<int> index = indexOf(key, plan.id);
-    if (!index) continue;
     const json::object& tx = v.get_object();
-    Charge c{json::getString(tx, "id"), json::getString(tx, "date"), *index, json::getNumber(tx, "amount"),
+    Charge c{json::getString(tx, "id"), json::getString(tx, "date"), link->index, json::getNumber(tx, "amount"),
              parseInstallmentTag(json::getText(tx, "description"), onPurchaseCard(tx, *plan.record, scope))};
     if (sameValue(c.amount, plan.first)) plan.seen.insert(numberOf(c, plan.count));
     plan.charges.push_back(std::move(c));
