@@ -119,20 +119,17 @@ bool fixInstallmentLinks(EditLog& log, const ReconcileScope& scope) {
   return !byPurchase.empty();
 }
 
-bool hasConnectedCardWithCycle(const json::object& doc) {
+std::unordered_set<std::string_view> connectedCardsWithCycle(const json::object& doc) {
+  std::unordered_set<std::string_view> cards;
   for (const json::value& v : json::getArray(doc, "institutions"))
     if (v.is_object() && json::getText(v, "kind") == "card" && json::hasText(v, "externalId") &&
         cardCycleOf(v.get_object()))
-      return true;
-  return false;
+      cards.insert(json::getText(v, "id"));
+  return cards;
 }
 
 bool relinkCardInstallments(EditLog& log) {
-  std::unordered_set<std::string_view> cards;
-  for (const json::value& v : json::getArray(log.doc(), "institutions"))
-    if (v.is_object() && json::getText(v, "kind") == "card" && json::hasText(v, "externalId") &&
-        cardCycleOf(v.get_object()))
-      cards.insert(json::getText(v, "id"));
+  std::unordered_set<std::string_view> cards = connectedCardsWithCycle(log.doc());
   auto purchases = purchasesById(log.doc());
   std::unordered_set<std::string> settled;
   for (const json::value& v : json::getArray(log.doc(), "transactions"))
@@ -165,7 +162,7 @@ bool runOneTimeRepairs(EditLog& log, json::object& doc, const ReconcileScope& sc
   if (!found || !found->is_object()) return false;
   const json::object& settings = found->get_object();
   // Without a connected card's cycle it cannot tell which charges paid what: it waits for one.
-  bool relink = !listed(settings, "card-relink") && hasConnectedCardWithCycle(doc);
+  bool relink = !listed(settings, "card-relink") && !connectedCardsWithCycle(doc).empty();
   bool renumber = !listed(settings, "installment-number");
   if (relink) relinkCardInstallments(log);
   if (renumber) fixInstallmentLinks(log, scope);

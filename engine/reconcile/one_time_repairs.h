@@ -8,6 +8,9 @@
 // Store thread: transactions and purchases through the EditLog, the settings in place.
 #pragma once
 
+#include <string_view>
+#include <unordered_set>
+
 #include "engine/capture/edit_log.h"
 #include "engine/core/json.h"
 #include "engine/reconcile/reconcile_scope.h"
@@ -23,8 +26,9 @@ bool fixInstallmentLinks(EditLog& log, const ReconcileScope& scope);
 // purchases and charges on a connected card with a known cycle are touched.
 bool relinkCardInstallments(EditLog& log);
 
-// Whether some card connected to the bank (`externalId`) has a known invoice cycle.
-bool hasConnectedCardWithCycle(const json::object& doc);
+// The ids of the cards connected to the bank (`externalId`) whose invoice cycle is known (views into
+// the document).
+std::unordered_set<std::string_view> connectedCardsWithCycle(const json::object& doc);
 
 // Runs each repair not yet in `settings.repairs` whose precondition holds and records it there; returns
 // whether the settings changed. A document whose settings are not an object is left alone.
