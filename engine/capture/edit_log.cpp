@@ -6,6 +6,9 @@
 namespace lorva {
 
 json::array& EditLog::list(std::string_view collection) {
+  // Looked up first: operator[] makes room for a new member even when the key exists, which moves every
+  // member and would leave the callers' references to them dangling.
+  if (json::value* found = doc_.if_contains(collection); found && found->is_array()) return found->get_array();
   json::value& v = doc_[collection];
   if (!v.is_array()) v = json::array();
   return v.get_array();

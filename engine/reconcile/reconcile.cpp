@@ -11,10 +11,15 @@
 #include "engine/capture/payment_links.h"
 #include "engine/core/errors.h"
 #include "engine/reconcile/card_payment_scan.h"
+#include "engine/reconcile/card_reversals.h"
 #include "engine/reconcile/income_links.h"
+#include "engine/reconcile/installment_counts.h"
+#include "engine/reconcile/loan_pairs.h"
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
+#include "engine/reconcile/one_time_repairs.h"
 #include "engine/reconcile/payment_matches.h"
+#include "engine/reconcile/purchase_merges.h"
 #include "engine/reconcile/reconcile_scope.h"
 #include "engine/reconcile/reserve_flags.h"
 #include "engine/reconcile/reversal_pairs.h"
@@ -38,11 +43,15 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   EditLog log(doc);
   ReconcileCounts counts;
   ReconcileScope scope(doc, today);
+  bool repaired = runOneTimeRepairs(log, doc, scope);
+  mergeDuplicatePurchases(log, scope);
 
   ReversalResult reversals = pairReversals(log, scope);
   counts.reversals = reversals.pairs;
+  counts.reversals += pairCardReversals(log, document, scope);
   dropNeutralLinks(log, document);
   counts.reserves = flagReserves(log, scope);
+  dropWrongCountLinks(log, scope);
   counts.incomes = linkIncomes(log, scope);
   // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
   counts.transfers = pairTransfers(log);
@@ -61,6 +70,8 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
     }
     if (counts.linked == before) break;
   }
+  // Last: an expense that paid something is no loan passed on.
+  pairLoans(log, scope);
 
   // A record edited back to what it was is no change: the pass must write nothing when nothing moved.
   std::set<std::string> members;
@@ -78,6 +89,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
     bool same = now ? was.before.is_object() && was.before.get_object() == *now : was.before.is_null();
     if (!same) members.insert(was.collection);
   }
+  if (repaired) members.insert("settings");
   counts.members.assign(members.begin(), members.end());
   counts.changed = !counts.members.empty();
   return counts;

@@ -62,6 +62,11 @@ bool hasReversalWords(std::string_view t) {
          t.find("reembols") != std::string_view::npos || t.find("devolu") != std::string_view::npos;
 }
 
+std::unordered_set<std::string> reversalTextWords(std::string_view folded,
+                                                  const std::unordered_set<std::string>& bank) {
+  return reversalWords(folded, bank);
+}
+
 ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope) {
   ReversalResult result;
   result.changed = dropOrphans(log);

@@ -4,7 +4,9 @@
 // transaction alone is dropped. Store thread (through the EditLog).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/capture/edit_log.h"
 #include "engine/reconcile/reconcile_scope.h"
@@ -14,6 +16,10 @@ namespace lorva {
 // Whether the folded text reads as a reversal (estorn-, cancelad-, cancelament- at a word start;
 // reembols, devolu anywhere).
 bool hasReversalWords(std::string_view folded);
+
+// The words of a folded text that can name what was reversed: pieces longer than 2 characters without
+// digits, leaving out the bank's own words and the words every reversal or payment text carries.
+std::unordered_set<std::string> reversalTextWords(std::string_view folded, const std::unordered_set<std::string>& bank);
 
 struct ReversalResult {
   int pairs = 0;  // new pairs
