@@ -118,7 +118,7 @@ class CardReversals {
     c.read = true;
     c.folded = foldedDescription(*c.record);
     c.tag = parseInstallmentTag(json::getText(*c.record, "description"), true);
-    c.base = withoutInstallmentTag(c.folded);
+    c.base = trimText(withoutInstallmentTag(c.folded));
     auto [bank, fresh] = bankWords_.try_emplace(c.institution);
     if (fresh) bank->second = bankWordsOf(scope_.brandOf(c.institution));
     c.words = reversalTextWords(c.folded, bank->second);
