@@ -48,17 +48,53 @@ namespace {
 
 std::string tagText(const InstallmentTag& t) { return std::to_string(t.current) + "/" + std::to_string(t.count); }
 
+// Day numbers make the distance of a pair a subtraction; a text that does not read is left to
+// daysBetween, which reports it as before.
+std::optional<int> dayNumber(std::string_view date) {
+  if (!isDateText(date)) return std::nullopt;
+  try {
+    return daysBetween("2000-01-01", date);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
-MatchTx::MatchTx(const json::object& tx)
+MatchTx::MatchTx(const json::object& tx, MatchContext& context)
     : record(&tx),
       amount(json::getNumber(tx, "amount")),
       date(json::getText(tx, "date")),
       description(json::getText(tx, "description")),
       institutionId(json::getText(tx, "institutionId")),
-      categoryId(json::getText(tx, "categoryId")) {}
+      categoryId(json::getText(tx, "categoryId")),
+      month(monthOf(date)),
+      folded(foldText(description)),
+      service(context.serviceOf(description)),
+      words(&context.wordsOf(description)),
+      day(dayNumber(date)),
+      onCard(context.scope().isCard(institutionId)),
+      paymentLike(isPaymentLikeText(folded)),
+      automaticDebit(isAutomaticDebitText(folded)),
+      strictTag(parseInstallmentTag(description, false)),
+      looseTag(parseInstallmentTag(description, true)) {}
+
+MatchPayable::MatchPayable(Payable p, MatchContext& context)
+    : payable(std::move(p)),
+      service(context.payableService(payable)),
+      chargeMonth(monthOf(charge())),
+      dueMonth(monthOf(payable.dueDate)),
+      nameWords(&context.wordsOf(payable.name)),
+      payerWords(textPieces(foldText(payable.payer))),
+      chargeDay(dayNumber(charge())) {}
 
 std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history, MatchContext& ctx) {
+  return matchScore(tx, MatchPayable(p, ctx), history, ctx);
+}
+
+std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, const PaymentHistory& history,
+                                MatchContext& ctx) {
+  const Payable& p = facts.payable;
   if (p.reminder || p.envelope) return std::nullopt;
   double amount = tx.amount;
   double diff = std::fabs(amount - p.amount);
@@ -67,17 +103,18 @@ std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const Payme
   if (far && diff > 0.3 * p.amount) return std::nullopt;
 
   std::string_view date = tx.date;
-  const std::string& charge = p.chargeDate ? *p.chargeDate : p.dueDate;
-  int days = p.noDue ? (monthOf(date) == monthOf(p.dueDate) ? 0 : 99) : std::abs(daysBetween(date, charge));
+  int days = p.noDue                      ? (tx.month == facts.dueMonth ? 0 : 99)
+             : tx.day && facts.chargeDay ? std::abs(*facts.chargeDay - *tx.day)
+                                          : std::abs(daysBetween(date, facts.charge()));
   if (days > 35) return std::nullopt;
 
   bool exact = diff < 0.005;
-  std::string_view description = tx.description;
-  std::string folded = foldText(description);
-  std::string txService = ctx.serviceOf(description), payService = ctx.payableService(p);
+  const std::string& folded = tx.folded;
+  const std::string &txService = tx.service, &payService = facts.service;
   if (!txService.empty() && !payService.empty() && txService != payService) return std::nullopt;
   bool sameService = !txService.empty() && txService == payService;
   bool shared = sameService && isSharedPlatform(txService);
+  // On a shared platform the platform's own words tell nothing about who was paid.
   auto keep = [&](const WordSet& words) {
     if (!shared) return words;
     WordSet out;
@@ -85,7 +122,8 @@ std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const Payme
       if (!ctx.isPlatformWord(txService, w)) out.insert(w);
     return out;
   };
-  WordSet txWords = keep(ctx.wordsOf(description));
+  WordSet keptTxWords = shared ? keep(*tx.words) : WordSet();
+  const WordSet& txWords = shared ? keptTxWords : *tx.words;
 
   int strong = 0;
   bool identity = false, weak = false;
@@ -114,26 +152,25 @@ std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const Payme
   }
   bool lentCard = p.method == "terceiro";
   if (lentCard && !p.payer.empty()) {
-    std::vector<std::string> payerWords = textPieces(foldText(p.payer));
+    const std::vector<std::string>& payerWords = facts.payerWords;
     bool named = std::any_of(payerWords.begin(), payerWords.end(),
                              [&](const std::string& w) { return w.size() >= 3 && hasWholeWord(folded, w); });
     if (named) strongSignal(true, "pagamento para " + p.payer);
   }
   std::string_view txInstitution = tx.institutionId;
-  bool txOnCard = ctx.scope().isCard(txInstitution);
+  bool txOnCard = tx.onCard;
   bool equalTag = false;
   if (p.source == "installment" && p.progress) {
     bool tolerant = txOnCard && txInstitution == p.institutionId;
-    if (std::optional<InstallmentTag> tag = parseInstallmentTag(description, tolerant))
+    if (const std::optional<InstallmentTag>& tag = tolerant ? tx.looseTag : tx.strictTag)
       if (tagText(*tag) != *p.progress) return std::nullopt;
-    if (std::optional<InstallmentTag> any = parseInstallmentTag(description, true);
-        any && tagText(*any) == *p.progress) {
+    if (const std::optional<InstallmentTag>& any = tx.looseTag; any && tagText(*any) == *p.progress) {
       equalTag = true;
       strongSignal(false, "parcela " + *p.progress);
     }
   }
   int nameWords = 0;
-  for (const std::string& w : keep(ctx.wordsOf(p.name))) nameWords += txWords.count(w) ? 1 : 0;
+  for (const std::string& w : shared ? keep(*facts.nameWords) : *facts.nameWords) nameWords += txWords.count(w) ? 1 : 0;
   if (shared && !exact && !equalTag && nameWords < 2) return std::nullopt;
   if (p.source == "installment" && txOnCard && !equalTag && nameWords == 0) return std::nullopt;
   if (nameWords >= 2) {
@@ -147,16 +184,16 @@ std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const Payme
     if (tx.categoryId == p.categoryId && days <= 10) strongSignal(false, "mesmo banco e categoria");
     else weakSignal("mesma conta ou cartão");
   }
-  if (lentCard && isPaymentLikeText(folded) && close)
+  if (lentCard && tx.paymentLike && close)
     weakSignal("pagamento a quem emprestou o cartão" + (p.payer.empty() ? std::string() : " (" + p.payer + ")"));
 
   bool anyStrong = strong > 0;
-  bool otherMonth = p.hasFixedDay() && monthOf(charge) != monthOf(date);
+  bool otherMonth = p.hasFixedDay() && facts.chargeMonth != tx.month;
   if ((!anyStrong && days > 20) || (far && (!identity || shared || days > 20))) return std::nullopt;
   bool sure = close && !(otherMonth && days > 7 && !equalTag) &&
               (anyStrong || (weak && days <= 5 && !lentCard &&
-                             (nameWords >= 1 || (isAutomaticDebitText(folded) && p.hasFixedDay()))));
-  if (!(sure || anyStrong || (weak && (close || days <= 5)) || (close && days <= 5 && isPaymentLikeText(folded))))
+                             (nameWords >= 1 || (tx.automaticDebit && p.hasFixedDay()))));
+  if (!(sure || anyStrong || (weak && (close || days <= 5)) || (close && days <= 5 && tx.paymentLike)))
     return std::nullopt;
 
   std::string reason = exact   ? "mesmo valor"

@@ -23,12 +23,12 @@ std::string_view refIdOf(std::string_view key) {
 // A month's free payables, and their order by amount: an expense is scored only against those whose
 // amount it could match (scoring every pair of a large household took seconds).
 struct MonthCandidates {
-  std::vector<Payable> payables;
+  std::vector<MatchPayable> payables;
   std::vector<std::pair<double, size_t>> byAmount;
 
   void index() {
     byAmount.reserve(payables.size());
-    for (size_t i = 0; i < payables.size(); ++i) byAmount.emplace_back(payables[i].amount, i);
+    for (size_t i = 0; i < payables.size(); ++i) byAmount.emplace_back(payables[i].payable.amount, i);
     std::sort(byAmount.begin(), byAmount.end());
   }
   // The payables `matchScore` does not refuse on the amount alone (it keeps a difference up to R$ 2 or
@@ -78,7 +78,7 @@ PaymentMatches paymentMatches(const json::value& document, std::string_view toda
     if (fresh) {
       for (Payable& p : monthPayables(plan, month))
         if ((p.source == "bill" || p.source == "installment") && !settled.count(p.key))
-          it->second.payables.push_back(std::move(p));
+          it->second.payables.emplace_back(std::move(p), context);
       it->second.index();
     }
     return it->second;
@@ -90,13 +90,13 @@ PaymentMatches paymentMatches(const json::value& document, std::string_view toda
     std::unordered_set<std::string> refused;
     for (const json::value& k : json::getArray(*tx, "notSettles"))
       if (k.is_string()) refused.insert(std::string(refIdOf(k.get_string())));
-    MatchTx facts(*tx);
+    MatchTx facts(*tx, context);
     std::string month = monthOf(facts.date);
     for (int shift = -1; shift <= 2; ++shift) {
       const MonthCandidates& monthCandidates = payablesOf(addMonths(month, shift));
       for (size_t i : monthCandidates.near(facts.amount, near)) {
-        const Payable& p = monthCandidates.payables[i];
-        if (!refused.count(p.refId))
+        const MatchPayable& p = monthCandidates.payables[i];
+        if (!refused.count(p.payable.refId))
           if (std::optional<Match> m = matchScore(facts, p, history, context)) all.push_back(std::move(*m));
       }
     }
