@@ -63,6 +63,7 @@ std::optional<int> dayNumber(std::string_view date) {
 
 MatchTx::MatchTx(const json::object& tx, MatchContext& context)
     : record(&tx),
+      id(json::getString(tx, "id")),
       amount(json::getNumber(tx, "amount")),
       date(json::getText(tx, "date")),
       description(json::getText(tx, "description")),
@@ -203,7 +204,7 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   for (const std::string& r : reasons) reason += " · " + r;
   if (days <= 3 && p.hasFixedDay()) reason += " · data perto do vencimento";
   int score = (close ? 3 : 1) + 3 * strong + (weak ? 1 : 0) + (days <= 3 ? 2 : days <= 10 ? 1 : 0);
-  return Match{json::getString(*tx.record, "id"), p, score, sure, std::move(reason)};
+  return Match{tx.id, p, score, sure, std::move(reason)};
 }
 
 }  // namespace lorva

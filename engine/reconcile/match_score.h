@@ -57,8 +57,10 @@ using PaymentHistory = std::unordered_map<std::string, WordSet>;
 struct MatchTx {
   MatchTx(const json::object& tx, MatchContext& context);
   const json::object* record;
+  std::string id;
   double amount;
-  std::string_view date, description, institutionId, categoryId;
+  // Copies: a link made between two rounds may move the record's texts.
+  std::string date, description, institutionId, categoryId;
   std::string month, folded, service;
   const WordSet* words;  // matchWords of the description (owned by the context)
   std::optional<int> day;  // days since 2000-01-01; nothing for a date that does not read
