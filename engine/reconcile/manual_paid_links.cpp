@@ -31,6 +31,12 @@ std::string_view paidDate(const json::object& bill, std::string_view occurrence)
   return mark && mark->is_string() ? std::string_view(mark->get_string()) : std::string_view{};
 }
 
+bool hasDateMark(const json::object& bill) {
+  for (const auto& [occurrence, mark] : json::getObject(bill, "paid"))
+    if (mark.is_string() && isDateText(mark.get_string())) return true;
+  return false;
+}
+
 bool refuses(const json::object& tx, std::string_view billId) {
   std::string prefix = "bill:" + std::string(billId) + ":";
   for (const json::value& k : json::getArray(tx, "notSettles"))
@@ -68,8 +74,21 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
   std::vector<PaidLink> out;
   std::unordered_set<std::string> used;
   std::string last = addMonths(monthOf(today), 1);
+  // Only bills carry hand marks: the month's other payables (installments, card invoices) are not read.
+  std::vector<const json::value*> marked;
+  for (const json::value& v : json::getArray(plan.document(), "bills")) {
+    const json::object* first = v.is_object() ? recordIn(doc, "bills", json::getText(v, "id")) : nullptr;
+    if (first && hasDateMark(*first)) marked.push_back(&v);
+  }
+  if (marked.empty()) return {};
   for (std::string month = addMonths(monthOf(today), -kLookBackMonths); month <= last; month = addMonths(month, 1)) {
-    for (Payable& p : monthPayables(plan, month)) {
+    std::vector<Payable> payables;
+    for (const json::value* bill : marked)
+      for (Payable& p : billPayables(plan, *bill, month)) payables.push_back(std::move(p));
+    // In the month's order (by due date, bills as listed), so the first hand mark takes its payment first.
+    std::stable_sort(payables.begin(), payables.end(),
+                     [](const Payable& a, const Payable& b) { return a.dueDate < b.dueDate; });
+    for (Payable& p : payables) {
       if (p.source != "bill" || p.reminder || p.envelope || taken.count(p.key)) continue;
       const json::object* bill = recordIn(doc, "bills", p.refId);
       if (!bill) continue;
