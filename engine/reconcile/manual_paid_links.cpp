@@ -22,7 +22,7 @@ namespace {
 
 struct Candidate {
   const json::object* tx;
-  std::string id, date, folded;
+  std::string id, date;
   double amount;
 };
 
@@ -48,6 +48,10 @@ bool refuses(const json::object& tx, std::string_view billId) {
 
 std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_view today) {
   const json::object& doc = document.get_object();
+  const json::array& bills = json::getArray(doc, "bills");
+  if (std::none_of(bills.begin(), bills.end(),
+                   [](const json::value& b) { return b.is_object() && hasDateMark(b.get_object()); }))
+    return {};
   ReconcileScope scope(doc, today);
   LiveLinks live(document);
   std::vector<Candidate> candidates;
@@ -64,8 +68,7 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
     if (json::getText(tx, "type") != "expense" || isNeutral(v) || !json::hasText(tx, "id") || !isDateText(date) ||
         date < scope.windowStart() || scope.isCard(json::getText(tx, "institutionId")) || !(amount >= 1))
       continue;
-    candidates.push_back(
-        {&tx, json::getString(tx, "id"), std::string(date), foldText(json::getText(tx, "description")), amount});
+    candidates.push_back({&tx, json::getString(tx, "id"), std::string(date), amount});
   }
   if (candidates.empty()) return {};
 
@@ -104,11 +107,12 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
         if (std::abs(daysBetween(c.date, paidOn)) > 3 || std::abs(daysBetween(c.date, p.dueDate)) > 15) continue;
         if (used.count(c.id) || refuses(*c.tx, p.refId)) continue;
         near.push_back(&c);
+        std::string folded = foldText(json::getText(*c.tx, "description"));
         bool namesBank = false;
         if (!bank.empty() && bank != "generic")
-          for (const std::string& b : banksMentioned(c.folded)) namesBank = namesBank || b == bank;
+          for (const std::string& b : banksMentioned(folded)) namesBank = namesBank || b == bank;
         bool namesBill = false;
-        for (const std::string& w : matchWords(c.folded)) namesBill = namesBill || nameWords.count(w);
+        for (const std::string& w : matchWords(folded)) namesBill = namesBill || nameWords.count(w);
         if (namesBank || namesBill) preferred.push_back(&c);
       }
       const Candidate* chosen = nullptr;
