@@ -3,6 +3,7 @@
 #include "engine/reconcile/match_score.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -104,9 +105,9 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   if (far && diff > 0.3 * p.amount) return std::nullopt;
 
   std::string_view date = tx.date;
-  int days = p.noDue                      ? (tx.month == facts.dueMonth ? 0 : 99)
+  int days = p.noDue                     ? (tx.month == facts.dueMonth ? 0 : 99)
              : tx.day && facts.chargeDay ? std::abs(*facts.chargeDay - *tx.day)
-                                          : std::abs(daysBetween(date, facts.charge()));
+                                         : std::abs(daysBetween(date, facts.charge()));
   if (days > 35) return std::nullopt;
 
   bool exact = diff < 0.005;
@@ -128,35 +129,43 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
 
   int strong = 0;
   bool identity = false, weak = false;
-  std::vector<std::string> reasons;
-  auto strongSignal = [&](bool proves, std::string reason) {
+  // The reasons are written only for a pair that fits: most pairs scored are refused.
+  struct Reason {
+    std::string_view text;
+    const std::string* name = nullptr;  // appended: who was paid, or the installment
+    bool inParens = false;
+  };
+  std::array<Reason, 8> reasons;
+  size_t reasonCount = 0;
+  auto because = [&](Reason r) { reasons[reasonCount++] = r; };
+  auto strongSignal = [&](bool proves, Reason reason) {
     ++strong;
     identity = identity || proves;
-    reasons.push_back(std::move(reason));
+    because(reason);
   };
-  auto weakSignal = [&](std::string reason) {
+  auto weakSignal = [&](Reason reason) {
     weak = true;
-    reasons.push_back(std::move(reason));
+    because(reason);
   };
 
   if (!shared) {
     if (auto h = history.find(p.refId); h != history.end()) {
       int common = 0;
       for (const std::string& w : txWords) common += h->second.count(w) ? 1 : 0;
-      if (common >= 2 || (common == 1 && exact)) strongSignal(true, "mesmo destino dos meses anteriores");
-      else if (common == 1) weakSignal("destino parecido com o dos meses anteriores");
+      if (common >= 2 || (common == 1 && exact)) strongSignal(true, {"mesmo destino dos meses anteriores"});
+      else if (common == 1) weakSignal({"destino parecido com o dos meses anteriores"});
     }
   }
   if (sameService) {
-    if (!shared) strongSignal(true, "mesmo serviço");
-    else if (exact) weakSignal("mesmo serviço");
+    if (!shared) strongSignal(true, {"mesmo serviço"});
+    else if (exact) weakSignal({"mesmo serviço"});
   }
   bool lentCard = p.method == "terceiro";
   if (lentCard && !p.payer.empty()) {
     const std::vector<std::string>& payerWords = facts.payerWords;
     bool named = std::any_of(payerWords.begin(), payerWords.end(),
                              [&](const std::string& w) { return w.size() >= 3 && hasWholeWord(folded, w); });
-    if (named) strongSignal(true, "pagamento para " + p.payer);
+    if (named) strongSignal(true, {"pagamento para ", &p.payer});
   }
   std::string_view txInstitution = tx.institutionId;
   bool txOnCard = tx.onCard;
@@ -167,7 +176,7 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
       if (tagText(*tag) != *p.progress) return std::nullopt;
     if (const std::optional<InstallmentTag>& any = tx.looseTag; any && tagText(*any) == *p.progress) {
       equalTag = true;
-      strongSignal(false, "parcela " + *p.progress);
+      strongSignal(false, {"parcela ", &*p.progress});
     }
   }
   int nameWords = 0;
@@ -180,20 +189,20 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   } else if (nameWords == 1) {
     weak = true;
   }
-  if (nameWords > 0) reasons.push_back("nome parecido");
+  if (nameWords > 0) because({"nome parecido"});
   if (!txInstitution.empty() && txInstitution == p.institutionId) {
-    if (tx.categoryId == p.categoryId && days <= 10) strongSignal(false, "mesmo banco e categoria");
-    else weakSignal("mesma conta ou cartão");
+    if (tx.categoryId == p.categoryId && days <= 10) strongSignal(false, {"mesmo banco e categoria"});
+    else weakSignal({"mesma conta ou cartão"});
   }
   if (lentCard && tx.paymentLike && close)
-    weakSignal("pagamento a quem emprestou o cartão" + (p.payer.empty() ? std::string() : " (" + p.payer + ")"));
+    weakSignal({"pagamento a quem emprestou o cartão", p.payer.empty() ? nullptr : &p.payer, true});
 
   bool anyStrong = strong > 0;
   bool otherMonth = p.hasFixedDay() && facts.chargeMonth != tx.month;
   if ((!anyStrong && days > 20) || (far && (!identity || shared || days > 20))) return std::nullopt;
-  bool sure = close && !(otherMonth && days > 7 && !equalTag) &&
-              (anyStrong || (weak && days <= 5 && !lentCard &&
-                             (nameWords >= 1 || (tx.automaticDebit && p.hasFixedDay()))));
+  bool sure =
+      close && !(otherMonth && days > 7 && !equalTag) &&
+      (anyStrong || (weak && days <= 5 && !lentCard && (nameWords >= 1 || (tx.automaticDebit && p.hasFixedDay()))));
   if (!(sure || anyStrong || (weak && (close || days <= 5)) || (close && days <= 5 && tx.paymentLike)))
     return std::nullopt;
 
@@ -201,7 +210,11 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
                        : close ? "valor quase igual"
                        : far   ? "valor diferente do previsto"
                                : "valor parecido";
-  for (const std::string& r : reasons) reason += " · " + r;
+  for (size_t i = 0; i < reasonCount; ++i) {
+    const Reason& r = reasons[i];
+    reason += " · " + std::string(r.text);
+    if (r.name) reason += r.inParens ? " (" + *r.name + ")" : *r.name;
+  }
   if (days <= 3 && p.hasFixedDay()) reason += " · data perto do vencimento";
   int score = (close ? 3 : 1) + 3 * strong + (weak ? 1 : 0) + (days <= 3 ? 2 : days <= 10 ? 1 : 0);
   return Match{tx.id, p, score, sure, std::move(reason)};

@@ -3,6 +3,7 @@
 #include "engine/reconcile/payment_matcher.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -49,21 +50,20 @@ struct Slot {
 struct MonthCandidates {
   std::vector<Slot> slots;
   std::vector<std::pair<double, size_t>> byAmount;
+  using Entry = std::vector<std::pair<double, size_t>>::const_iterator;
 
   void index() {
     byAmount.clear();
     for (size_t i = 0; i < slots.size(); ++i) byAmount.emplace_back(slots[i].facts.payable.amount, i);
     std::sort(byAmount.begin(), byAmount.end());
   }
-  // The payables an expense of `amount` could match on the amount, in their place order.
-  const std::vector<size_t>& near(double amount, std::vector<size_t>& out) const {
+  // The payables an expense of `amount` could match on the amount (in amount order: pairs keep their
+  // place and are put in order when picked).
+  std::pair<Entry, Entry> near(double amount) const {
     double lo = std::min({amount - 2, amount / 1.3, amount / 0.7}) - 0.01;
     double hi = std::max({amount + 2, amount / 1.3, amount / 0.7}) + 0.01;
-    out.clear();
     auto from = std::lower_bound(byAmount.begin(), byAmount.end(), std::make_pair(lo, size_t{0}));
-    for (auto it = from; it != byAmount.end() && it->first <= hi; ++it) out.push_back(it->second);
-    std::sort(out.begin(), out.end());
-    return out;
+    return {from, std::upper_bound(from, byAmount.end(), std::make_pair(hi, SIZE_MAX))};
   }
 };
 
@@ -163,12 +163,12 @@ void PaymentMatcher::State::score(size_t c, int shift, MonthCandidates& m, size_
 
 void PaymentMatcher::State::scoreAll() {
   pairs.clear();
-  std::vector<size_t> near;
   for (size_t c = 0; c < candidates.size(); ++c) {
     if (candidates[c].taken) continue;
     for (int shift = -1; shift <= 2; ++shift) {
       MonthCandidates& m = month(addMonths(candidates[c].tx.month, shift));
-      for (size_t place : m.near(candidates[c].tx.amount, near)) score(c, shift, m, place);
+      auto [from, to] = m.near(candidates[c].tx.amount);
+      for (auto it = from; it != to; ++it) score(c, shift, m, it->second);
     }
   }
 }
