@@ -71,6 +71,10 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
     candidates.push_back({&tx, json::getString(tx, "id"), std::string(date), amount});
   }
   if (candidates.empty()) return {};
+  // By amount: a hand mark looks only at payments of about its amount (which one is chosen does not
+  // depend on their order: only a single fitting one is).
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.amount < b.amount; });
 
   PlanBook book(document, std::string(today));
   MonthPlan plan(book);
@@ -81,7 +85,8 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
   std::vector<const json::value*> marked;
   for (const json::value& v : json::getArray(plan.document(), "bills")) {
     const json::object* first = v.is_object() ? recordIn(doc, "bills", json::getText(v, "id")) : nullptr;
-    if (first && hasDateMark(*first)) marked.push_back(&v);
+    // A card's invoice bill gives reminders only (its card's figures are what count).
+    if (first && hasDateMark(*first) && !plan.cardForBill(v.get_object())) marked.push_back(&v);
   }
   if (marked.empty()) return {};
   for (std::string month = addMonths(monthOf(today), -kLookBackMonths); month <= last; month = addMonths(month, 1)) {
@@ -101,9 +106,12 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
       std::string_view bank = scope.brandOf(json::getText(*bill, "institutionId"));
       WordSet nameWords = matchWords(foldText(p.name));
       std::vector<const Candidate*> near, preferred;
-      for (const Candidate& c : candidates) {
-        // The cheap tests first: most candidates are far in amount or date.
-        if (std::fabs(c.amount - p.amount) > std::max(0.05, 0.02 * p.amount)) continue;
+      double reach = std::max(0.05, 0.02 * p.amount);
+      auto from = std::lower_bound(candidates.begin(), candidates.end(), p.amount - reach - 0.01,
+                                   [](const Candidate& c, double amount) { return c.amount < amount; });
+      for (auto it = from; it != candidates.end() && it->amount <= p.amount + reach + 0.01; ++it) {
+        const Candidate& c = *it;
+        if (std::fabs(c.amount - p.amount) > reach) continue;
         if (std::abs(daysBetween(c.date, paidOn)) > 3 || std::abs(daysBetween(c.date, p.dueDate)) > 15) continue;
         if (used.count(c.id) || refuses(*c.tx, p.refId)) continue;
         near.push_back(&c);
