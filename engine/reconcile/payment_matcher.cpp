@@ -186,9 +186,12 @@ bool PaymentMatcher::State::refreshBills() {
       }
       auto [bill, read] = fresh.try_emplace(p.refId);
       if (read) {
-        const json::object* record = recordIn(doc, "bills", p.refId);
-        if (!record) return false;
-        bill->second = billPayables(*plan, json::value(*record), m);
+        // The record itself, not a copy: the plan remembers each bill's card by its address.
+        const json::array& bills = json::getArray(doc, "bills");
+        auto record = std::find_if(bills.begin(), bills.end(),
+                                   [&](const json::value& b) { return json::getText(b, "id") == p.refId; });
+        if (record == bills.end()) return false;
+        bill->second = billPayables(*plan, *record, m);
       }
       auto same =
           std::find_if(bill->second.begin(), bill->second.end(), [&](const Payable& q) { return q.key == p.key; });
