@@ -90,6 +90,10 @@ MatchPayable::MatchPayable(Payable p, MatchContext& context)
       payerWords(textPieces(foldText(payable.payer))),
       chargeDay(dayNumber(charge())) {}
 
+bool tooFarApart(const MatchTx& tx, const MatchPayable& p) {
+  return !p.payable.noDue && tx.day && p.chargeDay && std::abs(*p.chargeDay - *tx.day) > kMatchDays;
+}
+
 std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history, MatchContext& ctx) {
   return matchScore(tx, MatchPayable(p, ctx), history, ctx);
 }
@@ -108,7 +112,7 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   int days = p.noDue                     ? (tx.month == facts.dueMonth ? 0 : 99)
              : tx.day && facts.chargeDay ? std::abs(*facts.chargeDay - *tx.day)
                                          : std::abs(daysBetween(date, facts.charge()));
-  if (days > 35) return std::nullopt;
+  if (days > kMatchDays) return std::nullopt;
 
   bool exact = diff < 0.005;
   const std::string& folded = tx.folded;

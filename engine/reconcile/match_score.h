@@ -20,6 +20,9 @@
 
 namespace lorva {
 
+// A payment is never more than this many days from its payable's charge (or due) date.
+inline constexpr int kMatchDays = 35;
+
 struct Match {
   std::string txId;
   Payable payable;
@@ -62,7 +65,7 @@ struct MatchTx {
   // Copies: a link made between two rounds may move the record's texts.
   std::string date, description, institutionId, categoryId;
   std::string month, folded, service;
-  const WordSet* words;  // matchWords of the description (owned by the context)
+  const WordSet* words;    // matchWords of the description (owned by the context)
   std::optional<int> day;  // days since 2000-01-01; nothing for a date that does not read
   bool onCard, paymentLike, automaticDebit;
   std::optional<InstallmentTag> strictTag, looseTag;
@@ -78,6 +81,10 @@ struct MatchPayable {
   std::vector<std::string> payerWords;
   std::optional<int> chargeDay;
 };
+
+// Whether the pair is out of reach on its dates alone (a cheap test before scoring); false when it
+// cannot tell.
+bool tooFarApart(const MatchTx& tx, const MatchPayable& p);
 
 // The fit of `tx` (an expense record) to `p`, or nothing when they cannot be the same payment.
 std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history,

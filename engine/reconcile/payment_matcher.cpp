@@ -156,7 +156,9 @@ MonthCandidates& PaymentMatcher::State::month(const std::string& m) {
 void PaymentMatcher::State::score(size_t c, int shift, MonthCandidates& m, size_t place) {
   const Candidate& candidate = candidates[c];
   const Slot& slot = m.slots[place];
-  if (candidate.taken || !slot.free || candidate.refused.count(slot.facts.payable.refId)) return;
+  if (candidate.taken || !slot.free || tooFarApart(candidate.tx, slot.facts) ||
+      candidate.refused.count(slot.facts.payable.refId))
+    return;
   if (std::optional<Match> match = matchScore(candidate.tx, slot.facts, history, context))
     pairs.push_back({c, shift, place, &m, std::move(*match)});
 }
