@@ -56,9 +56,14 @@ bool hasSalaryWords(std::string_view f) {
 }
 
 bool hasThirteenthWords(std::string_view folded) {
-  std::string f(folded);
-  for (const char* sign : {"º", "°"})
-    for (size_t at; (at = f.find(sign)) != std::string::npos;) f.replace(at, std::string_view(sign).size(), "o");
+  // Every form the pattern knows holds "13" or "terc": most texts are done without the pattern.
+  if (!has(folded, "13") && !has(folded, "terc")) return false;
+  std::string f;  // the ordinal signs read as "o"
+  for (size_t i = 0; i < folded.size(); ++i) {
+    bool sign = folded.substr(i, 2) == "º" || folded.substr(i, 2) == "°";
+    f += sign ? 'o' : folded[i];
+    i += sign ? 1 : 0;
+  }
   static const std::regex pattern(
       R"(decimo terc|dec\.? terc|(^|[^a-z0-9])13o? ?sal|adiant[a-z]*\.? (d[oe] )?13([^0-9]|$)|13o )");
   return std::regex_search(f, pattern);
@@ -91,38 +96,62 @@ int linkIncomes(EditLog& log, const ReconcileScope& scope) {
     return aw != bw ? aw : a.date < b.date;
   });
 
+  // What each income says for a month, read once: deposits ask the same incomes about the same months.
+  struct IncomeMonth {
+    const json::object* income;
+    std::string month, key, id;
+    double net;
+    std::string payDay;
+    bool salaryLike, thirteenth, noInstitution;
+    WordSet nameWords;
+    std::string_view institution;
+  };
+  std::map<std::string, std::vector<IncomeMonth>> incomeMonths;
+  auto activeIn = [&](const std::string& month) -> const std::vector<IncomeMonth>& {
+    auto [it, fresh] = incomeMonths.try_emplace(month);
+    if (fresh)
+      for (const json::object* income : activeIncomes(document, month)) {
+        std::string id = json::getString(*income, "id");
+        double net = targetNet(*income, month);
+        // The pay day is asked only of an income that pays something that month.
+        it->second.push_back({income, month, "inc:" + id + ":" + month, id, net,
+                              net > 0 ? payDate(json::value(*income), month) : std::string(), salaryLike(*income),
+                              json::isTrue(*income, "thirteenth"), !json::hasText(*income, "institutionId"),
+                              matchWords(foldText(json::getText(*income, "name"))),
+                              json::getText(*income, "institutionId")});
+      }
+    return it->second;
+  };
+
   std::set<std::pair<std::string, std::string>> touched;
   int linked = 0;
   for (const Deposit& d : deposits) {
-    std::vector<std::pair<std::string, const json::object*>> active;
-    for (int shift = -1; shift <= 1; ++shift) {
-      std::string month = addMonths(monthOf(d.date), shift);
-      for (const json::object* income : activeIncomes(document, month)) active.emplace_back(month, income);
-    }
-    bool anySalaryLike = std::any_of(active.begin(), active.end(), [](const auto& a) { return salaryLike(*a.second); });
+    std::vector<const IncomeMonth*> active;
+    for (int shift = -1; shift <= 1; ++shift)
+      for (const IncomeMonth& im : activeIn(addMonths(monthOf(d.date), shift))) active.push_back(&im);
+    bool anySalaryLike = std::any_of(active.begin(), active.end(), [](const IncomeMonth* a) { return a->salaryLike; });
     WordSet words = matchWords(d.folded);
     std::optional<std::string> bestKey;
     double bestScore = 0;
     std::string bestIncome, bestMonth;
-    for (const auto& [month, income] : active) {
-      double net = targetNet(*income, month);
+    for (const IncomeMonth* im : active) {
+      double net = im->net;
       if (!(net > 0)) continue;
-      int days = std::abs(daysBetween(d.date, payDate(json::value(*income), month)));
+      int days = std::abs(daysBetween(d.date, im->payDay));
       if (days > (d.salary ? 20 : 10)) continue;
       double ratio = d.amount / net;
-      bool isSalaryLike = salaryLike(*income);
+      bool isSalaryLike = im->salaryLike;
       bool namesIt = false;
-      for (const std::string& w : matchWords(foldText(json::getText(*income, "name"))))
-        namesIt = namesIt || words.count(w);
+      for (const std::string& w : im->nameWords) namesIt = namesIt || words.count(w);
       bool nameMatch = (d.salary && (isSalaryLike || !anySalaryLike || std::fabs(ratio - 1) <= 0.1)) || namesIt;
-      bool sameBank = !d.institution.empty() && d.institution == json::getText(*income, "institutionId");
-      std::string key = "inc:" + json::getString(*income, "id") + ":" + month;
+      bool sameBank = !d.institution.empty() && d.institution == im->institution;
+      const std::string& key = im->key;
       double got = received.count(key) ? received[key] : 0;
       bool completes =
           got > 0 && got < 0.98 * net && std::fabs(d.amount - (net - got)) <= std::max(1.0, 0.02 * net) && days <= 20;
       if (got > 0 && !(nameMatch || d.salary || d.thirteenth || completes)) continue;
-      bool thirteenthIncome = json::isTrue(*income, "thirteenth");
-      bool noInstitution = !json::hasText(*income, "institutionId");
+      bool thirteenthIncome = im->thirteenth;
+      bool noInstitution = im->noInstitution;
       bool accept = completes || (nameMatch && ratio >= 0.3 && ratio <= 1.6) ||
                     (std::fabs(ratio - 1) <= 0.02 && days <= 5 &&
                      (sameBank || d.salary || d.thirteenth || (noInstitution && std::fabs(ratio - 1) <= 0.002))) ||
@@ -134,7 +163,7 @@ int linkIncomes(EditLog& log, const ReconcileScope& scope) {
                      (got >= 0.98 * net ? 3 : 0);
       if (!bestKey || score > bestScore) {
         bestKey = key, bestScore = score;
-        bestIncome = json::getString(*income, "id"), bestMonth = month;
+        bestIncome = im->id, bestMonth = im->month;
       }
     }
     if (!bestKey) continue;

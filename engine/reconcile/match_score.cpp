@@ -3,6 +3,7 @@
 #include "engine/reconcile/match_score.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -48,17 +49,58 @@ namespace {
 
 std::string tagText(const InstallmentTag& t) { return std::to_string(t.current) + "/" + std::to_string(t.count); }
 
+// Day numbers make the distance of a pair a subtraction; a text that does not read is left to
+// daysBetween, which reports it as before.
+std::optional<int> dayNumber(std::string_view date) {
+  if (!isDateText(date)) return std::nullopt;
+  try {
+    return daysBetween("2000-01-01", date);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
-MatchTx::MatchTx(const json::object& tx)
+MatchTx::MatchTx(const json::object& tx, MatchContext& context)
     : record(&tx),
+      id(json::getString(tx, "id")),
       amount(json::getNumber(tx, "amount")),
       date(json::getText(tx, "date")),
       description(json::getText(tx, "description")),
       institutionId(json::getText(tx, "institutionId")),
-      categoryId(json::getText(tx, "categoryId")) {}
+      categoryId(json::getText(tx, "categoryId")),
+      month(monthOf(date)),
+      folded(foldText(description)),
+      service(context.serviceOf(description)),
+      words(&context.wordsOf(description)),
+      day(dayNumber(date)),
+      onCard(context.scope().isCard(institutionId)),
+      paymentLike(isPaymentLikeText(folded)),
+      automaticDebit(isAutomaticDebitText(folded)),
+      strictTag(parseInstallmentTag(description, false)),
+      looseTag(parseInstallmentTag(description, true)) {}
+
+MatchPayable::MatchPayable(Payable p, MatchContext& context)
+    : payable(std::move(p)),
+      service(context.payableService(payable)),
+      chargeMonth(monthOf(charge())),
+      dueMonth(monthOf(payable.dueDate)),
+      nameWords(&context.wordsOf(payable.name)),
+      payerWords(textPieces(foldText(payable.payer))),
+      chargeDay(dayNumber(charge())) {}
+
+bool tooFarApart(const MatchTx& tx, const MatchPayable& p) {
+  return !p.payable.noDue && tx.day && p.chargeDay && std::abs(*p.chargeDay - *tx.day) > kMatchDays;
+}
 
 std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history, MatchContext& ctx) {
+  return matchScore(tx, MatchPayable(p, ctx), history, ctx);
+}
+
+std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, const PaymentHistory& history,
+                                MatchContext& ctx) {
+  const Payable& p = facts.payable;
   if (p.reminder || p.envelope) return std::nullopt;
   double amount = tx.amount;
   double diff = std::fabs(amount - p.amount);
@@ -67,17 +109,18 @@ std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const Payme
   if (far && diff > 0.3 * p.amount) return std::nullopt;
 
   std::string_view date = tx.date;
-  const std::string& charge = p.chargeDate ? *p.chargeDate : p.dueDate;
-  int days = p.noDue ? (monthOf(date) == monthOf(p.dueDate) ? 0 : 99) : std::abs(daysBetween(date, charge));
-  if (days > 35) return std::nullopt;
+  int days = p.noDue                     ? (tx.month == facts.dueMonth ? 0 : 99)
+             : tx.day && facts.chargeDay ? std::abs(*facts.chargeDay - *tx.day)
+                                         : std::abs(daysBetween(date, facts.charge()));
+  if (days > kMatchDays) return std::nullopt;
 
   bool exact = diff < 0.005;
-  std::string_view description = tx.description;
-  std::string folded = foldText(description);
-  std::string txService = ctx.serviceOf(description), payService = ctx.payableService(p);
+  const std::string& folded = tx.folded;
+  const std::string &txService = tx.service, &payService = facts.service;
   if (!txService.empty() && !payService.empty() && txService != payService) return std::nullopt;
   bool sameService = !txService.empty() && txService == payService;
   bool shared = sameService && isSharedPlatform(txService);
+  // On a shared platform the platform's own words tell nothing about who was paid.
   auto keep = [&](const WordSet& words) {
     if (!shared) return words;
     WordSet out;
@@ -85,55 +128,63 @@ std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const Payme
       if (!ctx.isPlatformWord(txService, w)) out.insert(w);
     return out;
   };
-  WordSet txWords = keep(ctx.wordsOf(description));
+  WordSet keptTxWords = shared ? keep(*tx.words) : WordSet();
+  const WordSet& txWords = shared ? keptTxWords : *tx.words;
 
   int strong = 0;
   bool identity = false, weak = false;
-  std::vector<std::string> reasons;
-  auto strongSignal = [&](bool proves, std::string reason) {
+  // The reasons are written only for a pair that fits: most pairs scored are refused.
+  struct Reason {
+    std::string_view text;
+    const std::string* name = nullptr;  // appended: who was paid, or the installment
+    bool inParens = false;
+  };
+  std::array<Reason, 8> reasons;
+  size_t reasonCount = 0;
+  auto because = [&](Reason r) { reasons[reasonCount++] = r; };
+  auto strongSignal = [&](bool proves, Reason reason) {
     ++strong;
     identity = identity || proves;
-    reasons.push_back(std::move(reason));
+    because(reason);
   };
-  auto weakSignal = [&](std::string reason) {
+  auto weakSignal = [&](Reason reason) {
     weak = true;
-    reasons.push_back(std::move(reason));
+    because(reason);
   };
 
   if (!shared) {
     if (auto h = history.find(p.refId); h != history.end()) {
       int common = 0;
       for (const std::string& w : txWords) common += h->second.count(w) ? 1 : 0;
-      if (common >= 2 || (common == 1 && exact)) strongSignal(true, "mesmo destino dos meses anteriores");
-      else if (common == 1) weakSignal("destino parecido com o dos meses anteriores");
+      if (common >= 2 || (common == 1 && exact)) strongSignal(true, {"mesmo destino dos meses anteriores"});
+      else if (common == 1) weakSignal({"destino parecido com o dos meses anteriores"});
     }
   }
   if (sameService) {
-    if (!shared) strongSignal(true, "mesmo serviço");
-    else if (exact) weakSignal("mesmo serviço");
+    if (!shared) strongSignal(true, {"mesmo serviço"});
+    else if (exact) weakSignal({"mesmo serviço"});
   }
   bool lentCard = p.method == "terceiro";
   if (lentCard && !p.payer.empty()) {
-    std::vector<std::string> payerWords = textPieces(foldText(p.payer));
+    const std::vector<std::string>& payerWords = facts.payerWords;
     bool named = std::any_of(payerWords.begin(), payerWords.end(),
                              [&](const std::string& w) { return w.size() >= 3 && hasWholeWord(folded, w); });
-    if (named) strongSignal(true, "pagamento para " + p.payer);
+    if (named) strongSignal(true, {"pagamento para ", &p.payer});
   }
   std::string_view txInstitution = tx.institutionId;
-  bool txOnCard = ctx.scope().isCard(txInstitution);
+  bool txOnCard = tx.onCard;
   bool equalTag = false;
   if (p.source == "installment" && p.progress) {
     bool tolerant = txOnCard && txInstitution == p.institutionId;
-    if (std::optional<InstallmentTag> tag = parseInstallmentTag(description, tolerant))
+    if (const std::optional<InstallmentTag>& tag = tolerant ? tx.looseTag : tx.strictTag)
       if (tagText(*tag) != *p.progress) return std::nullopt;
-    if (std::optional<InstallmentTag> any = parseInstallmentTag(description, true);
-        any && tagText(*any) == *p.progress) {
+    if (const std::optional<InstallmentTag>& any = tx.looseTag; any && tagText(*any) == *p.progress) {
       equalTag = true;
-      strongSignal(false, "parcela " + *p.progress);
+      strongSignal(false, {"parcela ", &*p.progress});
     }
   }
   int nameWords = 0;
-  for (const std::string& w : keep(ctx.wordsOf(p.name))) nameWords += txWords.count(w) ? 1 : 0;
+  for (const std::string& w : shared ? keep(*facts.nameWords) : *facts.nameWords) nameWords += txWords.count(w) ? 1 : 0;
   if (shared && !exact && !equalTag && nameWords < 2) return std::nullopt;
   if (p.source == "installment" && txOnCard && !equalTag && nameWords == 0) return std::nullopt;
   if (nameWords >= 2) {
@@ -142,31 +193,35 @@ std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const Payme
   } else if (nameWords == 1) {
     weak = true;
   }
-  if (nameWords > 0) reasons.push_back("nome parecido");
+  if (nameWords > 0) because({"nome parecido"});
   if (!txInstitution.empty() && txInstitution == p.institutionId) {
-    if (tx.categoryId == p.categoryId && days <= 10) strongSignal(false, "mesmo banco e categoria");
-    else weakSignal("mesma conta ou cartão");
+    if (tx.categoryId == p.categoryId && days <= 10) strongSignal(false, {"mesmo banco e categoria"});
+    else weakSignal({"mesma conta ou cartão"});
   }
-  if (lentCard && isPaymentLikeText(folded) && close)
-    weakSignal("pagamento a quem emprestou o cartão" + (p.payer.empty() ? std::string() : " (" + p.payer + ")"));
+  if (lentCard && tx.paymentLike && close)
+    weakSignal({"pagamento a quem emprestou o cartão", p.payer.empty() ? nullptr : &p.payer, true});
 
   bool anyStrong = strong > 0;
-  bool otherMonth = p.hasFixedDay() && monthOf(charge) != monthOf(date);
+  bool otherMonth = p.hasFixedDay() && facts.chargeMonth != tx.month;
   if ((!anyStrong && days > 20) || (far && (!identity || shared || days > 20))) return std::nullopt;
-  bool sure = close && !(otherMonth && days > 7 && !equalTag) &&
-              (anyStrong || (weak && days <= 5 && !lentCard &&
-                             (nameWords >= 1 || (isAutomaticDebitText(folded) && p.hasFixedDay()))));
-  if (!(sure || anyStrong || (weak && (close || days <= 5)) || (close && days <= 5 && isPaymentLikeText(folded))))
+  bool sure =
+      close && !(otherMonth && days > 7 && !equalTag) &&
+      (anyStrong || (weak && days <= 5 && !lentCard && (nameWords >= 1 || (tx.automaticDebit && p.hasFixedDay()))));
+  if (!(sure || anyStrong || (weak && (close || days <= 5)) || (close && days <= 5 && tx.paymentLike)))
     return std::nullopt;
 
   std::string reason = exact   ? "mesmo valor"
                        : close ? "valor quase igual"
                        : far   ? "valor diferente do previsto"
                                : "valor parecido";
-  for (const std::string& r : reasons) reason += " · " + r;
+  for (size_t i = 0; i < reasonCount; ++i) {
+    const Reason& r = reasons[i];
+    reason += " · " + std::string(r.text);
+    if (r.name) reason += r.inParens ? " (" + *r.name + ")" : *r.name;
+  }
   if (days <= 3 && p.hasFixedDay()) reason += " · data perto do vencimento";
   int score = (close ? 3 : 1) + 3 * strong + (weak ? 1 : 0) + (days <= 3 ? 2 : days <= 10 ? 1 : 0);
-  return Match{json::getString(*tx.record, "id"), p, score, sure, std::move(reason)};
+  return Match{tx.id, p, score, sure, std::move(reason)};
 }
 
 }  // namespace lorva

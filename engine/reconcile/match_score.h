@@ -9,14 +9,19 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/json.h"
 #include "engine/core/services.h"
+#include "engine/plan/installment_tag.h"
 #include "engine/plan/payable.h"
 #include "engine/reconcile/match_words.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
+
+// A payment is never more than this many days from its payable's charge (or due) date.
+inline constexpr int kMatchDays = 35;
 
 struct Match {
   std::string txId;
@@ -50,16 +55,42 @@ class MatchContext {
 // For each refId, the identity words of the transactions already paying it through a live link.
 using PaymentHistory = std::unordered_map<std::string, WordSet>;
 
-// The fields of an expense record that scoring reads, taken once per expense (not once per pair).
+// The fields of an expense record that scoring reads, and what its text says, taken once per expense
+// (not once per pair).
 struct MatchTx {
-  explicit MatchTx(const json::object& tx);
+  MatchTx(const json::object& tx, MatchContext& context);
   const json::object* record;
+  std::string id;
   double amount;
-  std::string_view date, description, institutionId, categoryId;
+  // Copies: a link made between two rounds may move the record's texts.
+  std::string date, description, institutionId, categoryId;
+  std::string month, folded, service;
+  const WordSet* words;    // matchWords of the description (owned by the context)
+  std::optional<int> day;  // days since 2000-01-01; nothing for a date that does not read
+  bool onCard, paymentLike, automaticDebit;
+  std::optional<InstallmentTag> strictTag, looseTag;
 };
+
+// What scoring reads of a payable besides its fields, taken once per payable.
+struct MatchPayable {
+  MatchPayable(Payable p, MatchContext& context);
+  Payable payable;
+  const std::string& charge() const { return payable.chargeDate ? *payable.chargeDate : payable.dueDate; }
+  std::string service, chargeMonth, dueMonth;
+  const WordSet* nameWords;  // owned by the context
+  std::vector<std::string> payerWords;
+  std::optional<int> chargeDay;
+};
+
+// Whether the pair is out of reach on its dates alone (a cheap test before scoring); false when it
+// cannot tell.
+bool tooFarApart(const MatchTx& tx, const MatchPayable& p);
 
 // The fit of `tx` (an expense record) to `p`, or nothing when they cannot be the same payment.
 std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history,
+                                MatchContext& context);
+// The same on a payable's facts taken once (for scoring one payable against many expenses).
+std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& p, const PaymentHistory& history,
                                 MatchContext& context);
 
 }  // namespace lorva

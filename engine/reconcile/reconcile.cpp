@@ -20,6 +20,7 @@
 #include "engine/reconcile/one_time_repairs.h"
 #include "engine/reconcile/payment_matches.h"
 #include "engine/reconcile/purchase_merges.h"
+#include "engine/reconcile/payment_matcher.h"
 #include "engine/reconcile/reconcile_scope.h"
 #include "engine/reconcile/reserve_flags.h"
 #include "engine/reconcile/reversal_pairs.h"
@@ -58,14 +59,18 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.cardPayments = applyCardPayments(log, cardPaymentScan(document, scope));
   // Each link teaches the next round who the payee is ("mesmo destino dos meses anteriores"), so
   // matching repeats until a round links nothing: the next pass must find nothing left to do.
+  // The matcher keeps its scores between rounds and scores again only what each link can change.
+  PaymentMatcher matcher(document, today);
   for (int round = 0; round < kMatchRounds; ++round) {
     int before = counts.linked;
-    for (const Match& m : paymentMatches(document, today).sure) {
+    for (const Match& m : matcher.matches().sure) {
       linkPayment(log, m.txId, m.payable);
+      matcher.linked(m.txId, m.payable);
       ++counts.linked;
     }
     for (const PaidLink& l : manualPaidLinks(document, today)) {
       linkPayment(log, l.txId, l.payable, l.writeAmount);
+      matcher.linked(l.txId, l.payable);
       ++counts.linked;
     }
     if (counts.linked == before) break;

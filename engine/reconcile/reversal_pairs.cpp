@@ -32,6 +32,9 @@ struct Candidate {
   bool income;
   std::unordered_set<std::string> words;
   std::string folded;
+  const json::object* tx = nullptr;
+  const std::unordered_set<std::string>* bank = nullptr;
+  bool textRead = false;
 };
 
 std::unordered_set<std::string> reversalWords(std::string_view folded, const std::unordered_set<std::string>& bank) {
@@ -53,6 +56,16 @@ bool dropOrphans(EditLog& log) {
   for (const std::string& id : orphans)
     if (json::object* tx = log.edit("transactions", id)) json::removeMember(*tx, "reversal");
   return !orphans.empty();
+}
+
+// A debit's text is read only when a reversal of its amount, bank and days is there: most have none.
+Candidate& withText(Candidate& c) {
+  if (!c.textRead) {
+    c.folded = foldedDescription(*c.tx);
+    c.words = reversalWords(c.folded, *c.bank);
+    c.textRead = true;
+  }
+  return c;
 }
 
 }  // namespace
@@ -91,8 +104,10 @@ ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope) {
                 json::getNumber(tx, "amount"),
                 income,
                 {},
-                foldedDescription(tx)};
-    c.words = reversalWords(c.folded, bank->second);
+                {},
+                &tx,
+                &bank->second};
+    if (income) withText(c);
     list.push_back(std::move(c));
   }
   std::vector<const Candidate*> reversals;
@@ -104,11 +119,12 @@ ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope) {
   for (const Candidate* back : reversals) {
     const Candidate* best = nullptr;
     int bestDays = 0;
-    for (const Candidate& out : list) {
+    for (Candidate& out : list) {
       if (out.income || used.count(&out) || out.institution != back->institution) continue;
       if (std::fabs(out.amount - back->amount) > 0.005) continue;
       int days = daysBetween(out.date, back->date);
       if (days < 0 || days > 5) continue;
+      withText(out);
       bool shared =
           std::any_of(out.words.begin(), out.words.end(), [&](const std::string& w) { return back->words.count(w); });
       if (!shared) continue;

@@ -44,7 +44,18 @@ struct Side {
   std::string id, date, institution, folded;
   std::unordered_set<std::string> words;
   double amount;
+  bool textRead = false;
 };
+
+// The text is read only for a side that has a counterpart of the same amount: most have none.
+Side& withText(Side& side) {
+  if (!side.textRead) {
+    side.folded = foldedDescription(*side.tx);
+    side.words = partyWords(side.folded);
+    side.textRead = true;
+  }
+  return side;
+}
 
 // The first word of the profile name, folded, keeping only a–z and 0–9 ("" without a name).
 std::string firstNameOf(const json::object& doc) {
@@ -78,14 +89,7 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::o
     std::string_view inst = json::getText(tx, "institutionId"), type = json::getText(tx, "type");
     std::string_view id = json::getText(tx, "id"), date = json::getText(tx, "date");
     if (!scope.institutionExists(inst) || id.empty() || !isDateText(date)) continue;
-    Side side{&tx,
-              std::string(id),
-              std::string(date),
-              std::string(inst),
-              foldedDescription(tx),
-              {},
-              json::getNumber(tx, "amount")};
-    side.words = partyWords(side.folded);
+    Side side{&tx, std::string(id), std::string(date), std::string(inst), {}, {}, json::getNumber(tx, "amount")};
     if (type == "expense") expenses.push_back(std::move(side));
     else if (type == "income") incomes.push_back(std::move(side));
   }
@@ -96,17 +100,17 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::o
   auto cents = [](double amount) { return std::llround(amount * 100); };
   for (size_t i = 0; i < incomes.size(); ++i) byCents[cents(incomes[i].amount)].push_back(i);
   std::vector<std::pair<std::string, std::string>> pairs;
-  for (const Side& out : expenses) {
+  for (Side& out : expenses) {
     std::vector<size_t> near;
     for (long long c = cents(out.amount) - 1; c <= cents(out.amount) + 1; ++c)
       if (auto it = byCents.find(c); it != byCents.end()) near.insert(near.end(), it->second.begin(), it->second.end());
     std::sort(near.begin(), near.end());  // the first income in list order wins
     for (size_t i : near) {
-      const Side& in = incomes[i];
+      Side& in = incomes[i];
       if (taken[i] || in.institution == out.institution) continue;
       if (std::fabs(in.amount - out.amount) > 0.005) continue;
       if (std::abs(daysBetween(out.date, in.date)) > 2) continue;
-      if (!readsAsTransfer(out.folded) && !readsAsTransfer(in.folded)) continue;
+      if (!readsAsTransfer(withText(out).folded) && !readsAsTransfer(withText(in).folded)) continue;
       if (!related(out, in, firstName)) continue;
       taken[i] = true;
       pairs.emplace_back(out.id, in.id);

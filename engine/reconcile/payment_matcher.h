@@ -1,0 +1,38 @@
+// Payment matching kept for the rounds of one pass. A link changes only what its own bill or purchase
+// and its own payment reach: the payment leaves the candidates, the payable leaves the free ones, and
+// the payee history of that bill or purchase grows. So a round after links scores again only the pairs
+// of the bills that were linked (against every expense) and keeps every other score; a link to an
+// installment (whose purchase may then date its other installments anew) scores everything again. The
+// answers are those paymentMatches gives on the document as it is then.
+// Holds views into the document: keep it alive, and between rounds change it only through the links
+// reported to linked(). Not thread-safe.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "engine/core/json.h"
+#include "engine/plan/payable.h"
+#include "engine/reconcile/payment_matches.h"
+
+namespace lorva {
+
+class PaymentMatcher {
+ public:
+  // `today` is "YYYY-MM-DD". Reads nothing until the first matches().
+  PaymentMatcher(const json::value& document, std::string_view today);
+  ~PaymentMatcher();
+  PaymentMatcher(const PaymentMatcher&) = delete;
+  PaymentMatcher& operator=(const PaymentMatcher&) = delete;
+
+  // The matches of the document as it is now (sure ones first, then by score; one to one).
+  PaymentMatches matches();
+  // Notes that the transaction `txId` was linked to `p` since the last matches().
+  void linked(std::string_view txId, const Payable& p);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace lorva
