@@ -203,11 +203,11 @@ json::value reconcileHousehold(uint64_t seed) {
       }
     }
     institutions.get_array().push_back(json::object{{"id", "intercard"},
-                                                     {"name", "Cartão Inter"},
-                                                     {"kind", "card"},
-                                                     {"brand", "inter"},
-                                                     {"externalId", "ext-inter"},
-                                                     {"bills", bankInvoices}});
+                                                    {"name", "Cartão Inter"},
+                                                    {"kind", "card"},
+                                                    {"brand", "inter"},
+                                                    {"externalId", "ext-inter"},
+                                                    {"bills", bankInvoices}});
     if (dice.chance(50))  // the person's bill for it: the bank's invoice stands in for it
       bills.push_back(json::object{{"id", "fatinter"},
                                    {"name", "Cartão Inter"},
