@@ -234,8 +234,8 @@ void registerAttachmentOps(Registry& r) {
     return json::object{{"removed", removeAttachments(e, ids, true)}};
   });
   r.add("sweepOrphanBlobs", {"graceMs"}, [](Engine& e, const json::object& a) -> json::value {
-    OrphanSweep swept = sweepOrphanBlobs(
-        e, static_cast<std::int64_t>(std::max(0.0, optNumber(a, "graceMs").value_or(kSweepGraceMs))));
+    OrphanSweep swept =
+        sweepOrphanBlobs(e, static_cast<std::int64_t>(std::max(0.0, optNumber(a, "graceMs").value_or(kSweepGraceMs))));
     return json::object{{"deleted", swept.deleted}, {"waiting", swept.waiting}};
   });
   // The bytes for the viewer, with the type they may be shown as (none: offer the download only). Bytes
