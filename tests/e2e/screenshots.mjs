@@ -170,7 +170,7 @@ async function shoot(browser, theme, fresh, shots) {
 
 /** A photo of a payment receipt (JPEG) and the bill's invoice (PDF), both drawn by the browser. */
 async function sampleFiles(browser) {
-  const page = await browser.newPage({ viewport: { width: 560, height: 760 } });
+  const page = await browser.newPage({ viewport: { width: 560, height: 440 } });
   try {
     await page.setContent(RECEIPT_HTML);
     const photo = await page.screenshot({ type: "jpeg", quality: 85 });
