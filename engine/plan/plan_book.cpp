@@ -170,6 +170,17 @@ bool PlanBook::hasStatementLinks(const json::object& purchase) {
 }
 
 std::string PlanBook::installmentDueDate(const json::object& purchase, int i) {
+  // Only the document's own purchases are remembered: a caller's record (a simulation) may reuse an
+  // address with other contents.
+  if (i < 0 || i > kMaxRememberedInstallment || this->purchase(json::getText(purchase, "id")) != &purchase)
+    return computeDueDate(purchase, i);
+  std::vector<std::optional<std::string>>& known = dueDates_[&purchase];
+  if (known.size() <= static_cast<size_t>(i)) known.resize(i + 1);
+  if (!known[i]) known[i] = computeDueDate(purchase, i);
+  return *known[i];
+}
+
+std::string PlanBook::computeDueDate(const json::object& purchase, int i) {
   std::string charge = installmentChargeDate(purchase, i);
   const json::object* card = cardOf(purchase);
   const CardCycle* c = card ? cycle(*card) : nullptr;

@@ -122,6 +122,9 @@ class PlanBook {
   bool provesChargeDate(const TxFacts& tx, const json::object& purchase);
 
   void indexRecords();
+  std::string computeDueDate(const json::object& purchase, int i);
+  // Installments past this are computed each time instead of remembered (a count read from bad data).
+  static constexpr int kMaxRememberedInstallment = 480;
 
   std::shared_ptr<const json::value> sound_;  // the document without its damaged records, when it has some
   const json::value* doc_;                    // the given document or sound_
@@ -136,6 +139,8 @@ class PlanBook {
   // Keys are views into the document.
   std::unordered_map<std::string_view, TransactionIndex::List> txByInstitution_;  // dated, by date
   std::set<std::string> inProgress_;  // figures being computed: a guard against circular data
+  // Due dates of the document's purchases, by installment: the pages ask for the same ones many times.
+  std::unordered_map<const json::object*, std::vector<std::optional<std::string>>> dueDates_;
 };
 
 }  // namespace lorva
