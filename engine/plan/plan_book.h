@@ -52,8 +52,8 @@ class PlanBook {
   // The book of another day for the same document, unchanged since `earlier` was made: it shares the
   // earlier book's reading of the transactions, its copy without damaged records and the installments'
   // due dates (none depends on the day), so a new day does not read tens of thousands of transactions
-  // again. Answers are those
-  // of a book made afresh. The document and override must outlive both books; `earlier` may go first.
+  // again. Answers are those of a book made afresh. The document and override must outlive both books;
+  // `earlier` may go first.
   PlanBook(const PlanBook& earlier, std::string today);
   ~PlanBook();
   PlanBook(const PlanBook&) = delete;
