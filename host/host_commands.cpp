@@ -1,6 +1,7 @@
 #include "host/host_commands.h"
 
 #include "engine/core/errors.h"
+#include "engine/sync/base64.h"
 
 #include <glib.h>
 
@@ -40,7 +41,13 @@ SaveRequest saveRequest(const json::object& args) {
 void saveFile(Shell& shell, const json::object& args, Done done) {
   SaveRequest request = saveRequest(args);
   if (request.name.empty()) return done(failed("Informe o nome do arquivo."));
+  // Text arrives as `content`; bytes (an attachment's picture or PDF) as base64 in `data`.
   auto content = std::make_shared<std::string>(json::getText(args, "content"));
+  if (args.contains("data")) {
+    std::optional<std::string> bytes = sync::base64Decode(json::getText(args, "data"));
+    if (!bytes) return done(failed("O conteúdo do arquivo não é válido."));
+    *content = std::move(*bytes);
+  }
   shell.platform().askSavePath(request, [content, done](std::optional<std::string> path) {
     if (!path) return done(ok(false));
     // Written beside and renamed over: a failed write never leaves a half-written file.

@@ -2,7 +2,8 @@
 //   notify_open {title, body, route}  → null; a click reveals the window and emits "open-route" route
 //   set_keep_in_tray {enabled}        → null
 //   app_installed {}                  → boolean
-//   saveFile {name, content, filterLabel?} → true when written, false when the person cancelled
+//   saveFile {name, content | data, filterLabel?} → true when written, false when the person cancelled;
+//                                     `data` is the file's bytes in base64
 //   open_url {url}                    → null; http, https, mailto and tel only
 //   autostart_enable {}, autostart_disable {}, autostart_is_enabled {} (installed builds only)
 // Each answers like an engine call (server::Reply: 200 + JSON, 4xx + {"error": …}). Interface thread.

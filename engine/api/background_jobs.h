@@ -1,5 +1,6 @@
 // The engine's own background jobs, started by a front once the document is loaded (the command line
-// starts none: it runs one operation and ends): automatic synchronisation and the reconciliation pass.
+// starts none: it runs one operation and ends): automatic synchronisation, the reconciliation pass and
+// the orphan attachment sweep.
 #pragma once
 
 namespace lorva {

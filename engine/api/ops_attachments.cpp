@@ -9,10 +9,10 @@
 
 #include "engine/api/args.h"
 #include "engine/api/op_groups.h"
+#include "engine/api/orphan_sweep.h"
 #include "engine/capture/attachment_rules.h"
 #include "engine/core/errors.h"
 #include "engine/core/money.h"
-#include "engine/platform/blob_listing.h"
 #include "engine/platform/database.h"
 #include "engine/platform/image_reduction.h"
 #include "engine/runtime/engine.h"
@@ -25,16 +25,13 @@
 namespace lorva::api {
 namespace {
 
-constexpr std::int64_t kSweepGraceMs = 60000;
-
 // What the engine remembers between calls (never stored): per owner the open batch and the ids added in
-// it, the discarded batch numbers, and when each orphan blob was first seen. Store thread only.
+// it and the discarded batch numbers. Store thread only.
 struct AttachmentBook {
   explicit AttachmentBook(Engine&) {}
   std::uint64_t nextBatch = 0;
   std::map<std::string, std::pair<std::uint64_t, std::set<std::string>>> open;
   std::set<std::uint64_t> discarded;
-  std::map<std::string, std::int64_t> orphanSince;
 };
 
 Database& database(Engine& e) {
@@ -236,33 +233,10 @@ void registerAttachmentOps(Registry& r) {
       if (json::getText(v, "owner") == owner) ids.insert(std::string(json::getText(v, "id")));
     return json::object{{"removed", removeAttachments(e, ids, true)}};
   });
-  // Bytes that no record names are deleted once they have been orphans for the grace period (60 s by
-  // default): a file being added, or one whose removal may still be undone, is left alone meanwhile.
   r.add("sweepOrphanBlobs", {"graceMs"}, [](Engine& e, const json::object& a) -> json::value {
-    if (!e.store().hydrated() || e.store().hydrationError() || e.store().readOnly())
-      return json::object{{"deleted", 0}};
-    std::int64_t grace = static_cast<std::int64_t>(std::max(0.0, optNumber(a, "graceMs").value_or(kSweepGraceMs)));
-    AttachmentBook& book = e.component<AttachmentBook>();
-    Database& db = database(e);
-    std::set<std::string> known;
-    for (const json::value& v : json::getArray(e.store().data(), "attachments"))
-      known.insert(std::string(json::getText(v, "id")));
-    std::int64_t now = e.clock().nowMs();
-    std::map<std::string, std::int64_t> still;
-    int deleted = 0;
-    for (const std::string& id : listBlobIds(db)) {
-      if (known.count(id)) continue;
-      auto seen = book.orphanSince.find(id);
-      std::int64_t since = seen == book.orphanSince.end() ? now : seen->second;
-      if (now - since >= grace && seen != book.orphanSince.end()) {
-        db.removeBlob(id);
-        ++deleted;
-      } else {
-        still[id] = since;
-      }
-    }
-    book.orphanSince = std::move(still);
-    return json::object{{"deleted", deleted}};
+    OrphanSweep swept =
+        sweepOrphanBlobs(e, static_cast<std::int64_t>(std::max(0.0, optNumber(a, "graceMs").value_or(kSweepGraceMs))));
+    return json::object{{"deleted", swept.deleted}, {"waiting", swept.waiting}};
   });
   // The bytes for the viewer, with the type they may be shown as (none: offer the download only). Bytes
   // kept only in the synchronised copy are fetched, opened and kept here first.

@@ -110,6 +110,14 @@ void UndoTokens::undo(const std::string& token) {
   });
 }
 
+bool UndoTokens::holds(std::string_view collection, std::string_view id) {
+  dropIfReplaced();
+  for (const auto& [token, entry] : entries_)
+    for (const RecordBefore& r : entry.records)
+      if (r.collection == collection && r.id == id && !r.before.is_null()) return true;
+  return false;
+}
+
 void UndoTokens::release(const std::string& token) {
   dropIfReplaced();
   auto it = entries_.find(token);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -58,6 +59,8 @@ class UndoTokens {
   // The toast is gone: the token can no longer be used; owned attachments are deleted now when the grace
   // has passed, else when it has. Unknown tokens are ignored.
   void release(const std::string& token);
+  // True while a token can still put back the record `id` of `collection` (so what it owns must stay).
+  bool holds(std::string_view collection, std::string_view id);
 
  private:
   void dropIfReplaced();

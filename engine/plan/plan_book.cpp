@@ -32,7 +32,8 @@ bool byDate(const json::object* a, const json::object* b) {
 PlanBook::PlanBook(const json::value& document, std::string today, const json::value* cardOverride)
     : doc_(&document),
       today_(std::move(today)),
-      override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr) {
+      override_(cardOverride && cardOverride->is_object() ? cardOverride : nullptr),
+      dueDates_(std::make_shared<DueDates>()) {
   // Transactions are checked by the index's own pass over them (every plan reads them through it); the
   // other collections here. A damaged record sends the book to a copy without it.
   auto index = std::make_shared<const TransactionIndex>(document);
@@ -52,7 +53,8 @@ PlanBook::PlanBook(const PlanBook& earlier, std::string today)
       doc_(earlier.doc_),
       today_(std::move(today)),
       override_(earlier.override_),
-      transactions_(earlier.transactions_) {
+      transactions_(earlier.transactions_),
+      dueDates_(earlier.dueDates_) {
   indexRecords();
 }
 
@@ -170,6 +172,17 @@ bool PlanBook::hasStatementLinks(const json::object& purchase) {
 }
 
 std::string PlanBook::installmentDueDate(const json::object& purchase, int i) {
+  // Only the document's own purchases are remembered: a caller's record (a simulation) may reuse an
+  // address with other contents.
+  if (i < 0 || i > kMaxRememberedInstallment || this->purchase(json::getText(purchase, "id")) != &purchase)
+    return computeDueDate(purchase, i);
+  std::vector<std::optional<std::string>>& known = (*dueDates_)[&purchase];
+  if (known.size() <= static_cast<size_t>(i)) known.resize(i + 1);
+  if (!known[i]) known[i] = computeDueDate(purchase, i);
+  return *known[i];
+}
+
+std::string PlanBook::computeDueDate(const json::object& purchase, int i) {
   std::string charge = installmentChargeDate(purchase, i);
   const json::object* card = cardOf(purchase);
   const CardCycle* c = card ? cycle(*card) : nullptr;

@@ -50,9 +50,10 @@ class PlanBook {
   // The book points into its document: a temporary one would die first.
   PlanBook(json::value&& document, std::string today, const json::value* cardOverride = nullptr) = delete;
   // The book of another day for the same document, unchanged since `earlier` was made: it shares the
-  // earlier book's reading of the transactions and its copy without damaged records (neither depends
-  // on the day), so a new day does not read tens of thousands of transactions again. Answers are those
-  // of a book made afresh. The document and override must outlive both books; `earlier` may go first.
+  // earlier book's reading of the transactions, its copy without damaged records and the installments'
+  // due dates (none depends on the day), so a new day does not read tens of thousands of transactions
+  // again. Answers are those of a book made afresh. The document and override must outlive both books;
+  // `earlier` may go first.
   PlanBook(const PlanBook& earlier, std::string today);
   ~PlanBook();
   PlanBook(const PlanBook&) = delete;
@@ -122,6 +123,9 @@ class PlanBook {
   bool provesChargeDate(const TxFacts& tx, const json::object& purchase);
 
   void indexRecords();
+  std::string computeDueDate(const json::object& purchase, int i);
+  // Installments past this are computed each time instead of remembered (a count read from bad data).
+  static constexpr int kMaxRememberedInstallment = 480;
 
   std::shared_ptr<const json::value> sound_;  // the document without its damaged records, when it has some
   const json::value* doc_;                    // the given document or sound_
@@ -136,6 +140,10 @@ class PlanBook {
   // Keys are views into the document.
   std::unordered_map<std::string_view, TransactionIndex::List> txByInstitution_;  // dated, by date
   std::set<std::string> inProgress_;  // figures being computed: a guard against circular data
+  // Due dates of the document's purchases, by installment: the pages ask for the same ones many times.
+  // They do not depend on the day, so books of other days share them.
+  using DueDates = std::unordered_map<const json::object*, std::vector<std::optional<std::string>>>;
+  std::shared_ptr<DueDates> dueDates_;
 };
 
 }  // namespace lorva

@@ -1,9 +1,11 @@
 // Attachments in Debian's Chromium against `lorva serve`, on the example household as of 2026-03-10:
 // attach a photo to a transaction, open it in the viewer, delete it and bring it back with "Desfazer";
-// a PDF asked for as a product photo is kept as an invoice and its page is drawn; a cancelled new
-// expense keeps nothing; the viewer by keyboard alone; no serious accessibility fault.
+// a PDF asked for as a product photo is kept as an invoice, its page is drawn and "Baixar" downloads it
+// byte for byte; a cancelled new expense keeps nothing; the viewer by keyboard alone; no serious
+// accessibility fault.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { deflateSync, crc32 } from "node:zlib";
 import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App } from "./support";
 
@@ -136,7 +138,7 @@ describe("attachments of a transaction", () => {
     await closeSheet(app);
   });
 
-  test("a PDF asked for as a product photo is kept as an invoice and its page is drawn", async () => {
+  test("a PDF asked for as a product photo is kept as an invoice, its page is drawn and \"Baixar\" saves it unchanged", async () => {
     const { page } = app;
     const editor = await openFirstTransactionEditor(app);
     await editor.locator(".attachment-block input[type=file][multiple]").setInputFiles({ name: "nota.pdf", mimeType: "application/pdf", buffer: pdf() });
@@ -145,6 +147,10 @@ describe("attachments of a transaction", () => {
     const viewer = page.getByRole("dialog", { name: "nota.pdf" });
     await viewer.locator("canvas[aria-label='Página 1 de 1']").waitFor();
     assert.equal(await viewer.getByText("Abrindo o PDF…").count(), 0);
+    // In the browser "Baixar" is an ordinary download under the file's own name.
+    const [download] = await Promise.all([page.waitForEvent("download"), viewer.getByRole("button", { name: "Baixar" }).click()]);
+    assert.equal(download.suggestedFilename(), "nota.pdf");
+    assert.deepEqual(readFileSync((await download.path())!), pdf());
     await viewer.getByRole("button", { name: "Fechar" }).click();
     await editor.getByRole("button", { name: "Salvar" }).click();
     await editor.waitFor({ state: "detached" });

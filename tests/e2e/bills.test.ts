@@ -132,6 +132,18 @@ describe("the page's address and filters", () => {
     await page.waitForFunction(() => location.hash === "#/contas?tipo=nonessential");
   });
 
+  test("a sheet opened by ?conta= closes for good", async () => {
+    const { page } = app;
+    await app.go("/contas?conta=exemplo-energia");
+    const sheet = page.getByRole("dialog", { name: "Despesa" });
+    await sheet.waitFor();
+    await page.keyboard.press("Escape");
+    // Settled: no sheet, its history entry gone, and an address that would not open it again.
+    await page.waitForFunction(
+      () => document.querySelectorAll("[role=dialog]").length === 0 && !history.state?.dialogDepth && location.hash === "#/contas",
+    );
+  });
+
   test("a search that finds nothing offers to clear the filters", async () => {
     const { page } = app;
     await app.go("/contas");

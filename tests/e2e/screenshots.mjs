@@ -1,6 +1,6 @@
-// Pictures of the built screens for a person to look at: onboarding, home, month (overview and bills)
-// and calendar on the example household, at 390×844 and 1440×900, light and dark; on phones also the
-// end of each page. `make screenshots` runs it:
+// Pictures of the built screens for a person to look at: onboarding, home, month (overview and bills),
+// calendar, … and the attachment viewer on the example household, at 390×844 and 1440×900, light and
+// dark; on phones also the end of each page. `make screenshots` runs it:
 //   node tests/e2e/screenshots.mjs LORVA_BINARY OUT_DIR [NAME_PREFIX]
 // With NAME_PREFIX only the pages whose names start with it are taken (and no onboarding).
 import { spawn, spawnSync } from "node:child_process";
@@ -40,6 +40,15 @@ const PAGES = [
     await page.getByRole("dialog", { name: "Nova despesa (se repete)" }).waitFor();
   }],
   ["despesa-detalhe", "/contas?conta=exemplo-energia"],
+  // The attachment viewer on the bill's two papers (see SAMPLE_FILES): a photo and a PDF.
+  ["viewer-image", "/contas?conta=exemplo-energia", async (page) => {
+    await page.getByRole("button", { name: /^comprovante-energia\.jpg,/ }).click();
+    await page.waitForFunction(() => document.querySelector(".viewer-scroll img")?.complete);
+  }],
+  ["viewer-pdf", "/contas?conta=exemplo-energia", async (page) => {
+    await page.getByRole("button", { name: /^fatura-energia\.pdf,/ }).click();
+    await page.locator("[role=dialog] canvas").first().waitFor();
+  }],
   ["cards", "/cartoes"],
   ["cards-open", "/cartoes", async (page) => {
     await page.locator(".bill-toggle, .group-row button[aria-expanded]").first().click();
@@ -109,7 +118,7 @@ function api(page, op, args) {
 }
 
 function call(dir, op, args = {}) {
-  const r = spawnSync(binary, ["call", op, JSON.stringify(args), "--data-dir", dir, "--now", NOW], { encoding: "utf8" });
+  const r = spawnSync(binary, ["call", op, "-", "--data-dir", dir, "--now", NOW], { input: JSON.stringify(args), encoding: "utf8" });
   if (r.status !== 0) throw new Error(`lorva call ${op}: ${r.stderr}`);
   return JSON.parse(r.stdout);
 }
@@ -124,6 +133,8 @@ function dataDir(theme, fresh) {
     doc.settings.legalAccepted = { version: "termos 1.0 · privacidade 1.0", at: "2026-03-01T12:00:00.000Z" };
   }
   call(dir, "replaceData", { document: doc });
+  if (!fresh) call(dir, "addAttachments", { owner: "bill:exemplo-energia", kind: "comprovante", files: SAMPLE_FILES.slice(0, 1) });
+  if (!fresh) call(dir, "addAttachments", { owner: "bill:exemplo-energia", kind: "nota", files: SAMPLE_FILES.slice(1) });
   return dir;
 }
 
@@ -157,10 +168,14 @@ async function shoot(browser, theme, fresh, shots) {
           await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
           await page.screenshot({ path: file + "-end.png" });
         }
-        // A dialog left open would cover the next picture.
-        if (await page.locator("[role=dialog]").count()) {
+        // A dialog left open would cover the next picture. A viewer stands over a detail: they close one at
+        // a time, each once the history entry of the one above is gone (else going back reopens it).
+        for (let open = await page.locator("[role=dialog]").count(); open; open = await page.locator("[role=dialog]").count()) {
           await page.keyboard.press("Escape");
-          await page.waitForSelector("[role=dialog]", { state: "detached" });
+          await page.waitForFunction((n) => {
+            const left = document.querySelectorAll("[role=dialog]").length;
+            return left < n && (history.state?.dialogDepth ?? 0) <= left;
+          }, open);
         }
         if (after) await after(page);
       }
@@ -172,12 +187,38 @@ async function shoot(browser, theme, fresh, shots) {
   }
 }
 
+/** A photo of a payment receipt (JPEG) and the bill's invoice (PDF), both drawn by the browser. */
+async function sampleFiles(browser) {
+  const page = await browser.newPage({ viewport: { width: 560, height: 440 } });
+  try {
+    await page.setContent(RECEIPT_HTML);
+    const photo = await page.screenshot({ type: "jpeg", quality: 85 });
+    await page.setContent(INVOICE_HTML);
+    const invoice = await page.pdf({ format: "A4", printBackground: true });
+    return [
+      { name: "comprovante-energia.jpg", type: "image/jpeg", data: photo.toString("base64") },
+      { name: "fatura-energia.pdf", type: "application/pdf", data: invoice.toString("base64") },
+    ];
+  } finally {
+    await page.close();
+  }
+}
+const PAPER_STYLE = "body{margin:0;font:16px/1.5 sans-serif;color:#222}main{margin:28px;padding:28px;border:1px solid #bbb}h1{font-size:22px;margin:0 0 16px}dl{display:grid;grid-template-columns:auto 1fr;gap:6px 18px}dt{color:#666}dd{margin:0;font-weight:600}";
+const RECEIPT_HTML = `<style>${PAPER_STYLE}body{background:#e9e4da}main{background:#fffdf6;transform:rotate(-1.5deg)}</style><main>
+<h1>Comprovante de pagamento</h1><dl><dt>Conta</dt><dd>Energia elétrica</dd><dt>Empresa</dt><dd>Companhia de Luz do Estado</dd>
+<dt>Vencimento</dt><dd>05/03/2026</dd><dt>Pago em</dt><dd>04/03/2026 às 18:42</dd><dt>Forma</dt><dd>Pix</dd>
+<dt>Valor</dt><dd>R$ 210,00</dd><dt>Autenticação</dt><dd>E1840 3A7C2 99F01 5B6D8</dd></dl></main>`;
+const INVOICE_HTML = `<style>${PAPER_STYLE}</style><main><h1>Fatura de energia elétrica — março de 2026</h1>
+<dl><dt>Cliente</dt><dd>Ana Souza</dd><dt>Instalação</dt><dd>3004-118273</dd><dt>Leitura</dt><dd>12/02/2026 a 12/03/2026 (28 dias)</dd>
+<dt>Consumo</dt><dd>232 kWh</dd><dt>Bandeira</dt><dd>Verde</dd><dt>Vencimento</dt><dd>05/03/2026</dd><dt>Total a pagar</dt><dd>R$ 210,00</dd></dl></main>`;
+
 mkdirSync(out, { recursive: true });
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   headless: true,
   args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
+const SAMPLE_FILES = await sampleFiles(browser);
 try {
   for (const theme of ["light", "dark"]) {
     if (!only) await shoot(browser, theme, true, [["onboarding", "/"]]);

@@ -69,7 +69,10 @@ struct RecordingPlatform final : Platform {
   std::optional<std::string> notify(const std::string&, const std::string&, std::function<void()>) override {
     return "org.freedesktop.DBus.Error.ServiceUnknown";
   }
-  void askSavePath(const SaveRequest&, std::function<void(std::optional<std::string>)> done) override { done({}); }
+  std::optional<std::string> savePath;  // what the save dialog answers (nothing: cancelled)
+  void askSavePath(const SaveRequest&, std::function<void(std::optional<std::string>)> done) override {
+    done(savePath);
+  }
   bool openWithSystem(const std::string&) override { return true; }
   void setAutostart(bool) override { steps.push_back("autostart"); }
   bool autostartEnabled() override { return false; }
@@ -112,6 +115,8 @@ TEST(HostCommands, Answers) {
        "{\"error\":\"Este endereço não pode ser aberto.\"}"},
       {"saveFile", "{\"name\":\"copia.json\",\"content\":\"{}\"}", false, 200, "false"},
       {"saveFile", "{\"content\":\"{}\"}", false, 400, "{\"error\":\"Informe o nome do arquivo.\"}"},
+      {"saveFile", "{\"name\":\"nota.pdf\",\"data\":\"JVBER*\"}", false, 400,
+       "{\"error\":\"O conteúdo do arquivo não é válido.\"}"},
       {"autostart_enable", "{}", false, 400,
        "{\"error\":\"A inicialização com o sistema só existe na versão instalada do Lorva.\"}"},
       {"autostart_enable", "{}", true, 200, "null"},
@@ -127,6 +132,24 @@ TEST(HostCommands, Answers) {
     EXPECT_EQ(reply->status, c.status) << c.command << ' ' << c.body;
     EXPECT_EQ(reply->body, c.reply) << c.command << ' ' << c.body;
   }
+}
+
+// An attachment's bytes travel as base64 and land in the chosen file unchanged (zero bytes, bytes that
+// are no UTF-8, line ends).
+TEST(HostCommands, SavedBytesAreWrittenExactly) {
+  testing::TempDir dir;
+  RecordingPlatform platform;
+  platform.savePath = dir.file("recibo.jpg");
+  Shell shell(platform);
+  const std::string bytes("\xff\xd8\xff\xe0\0\x10JFIF\0\r\n\x80\xfe", 15);
+  std::optional<server::Reply> reply;
+  runHostCommand(shell, false, "saveFile",
+                 R"({"name":"recibo.jpg","filterLabel":"Comprovante","data":"/9j/4AAQSkZJRgANCoD+"})",
+                 [&](server::Reply r) { reply = r; });
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body, "true");
+  std::ifstream written(*platform.savePath, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), bytes);
 }
 
 TEST(HostCommands, SetKeepInTrayChangesTheFlag) {

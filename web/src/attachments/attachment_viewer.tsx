@@ -5,6 +5,8 @@ import { Download, Minus, Plus } from "lucide-preact";
 import { lazy, Suspense } from "preact/compat";
 import { useEffect, useState } from "preact/hooks";
 import { call } from "../bridge/bridge";
+import { currentHost } from "../bridge/host";
+import { saveFile } from "../bridge/save_file";
 import { Dialog } from "../ui/dialog";
 import { Select } from "../ui/select";
 import { releaseUndo } from "../ui/payable";
@@ -28,12 +30,10 @@ export function AttachmentViewer({ record, readOnly, onClose, onRemoved }: Viewe
     try {
       const data = await call<{ data: string }>("attachmentData", { id: record.id });
       const bytes = Uint8Array.from(atob(data.data), (c) => c.charCodeAt(0));
-      const url = URL.createObjectURL(new Blob([bytes], { type: record.type }));
-      const a = document.createElement("a");
-      a.href = url;
-      a.download = record.name;
-      a.click();
-      setTimeout(() => URL.revokeObjectURL(url), 0);
+      const host = await currentHost();
+      const saved = await saveFile(host, record.name, new Blob([bytes], { type: record.type }), KIND_LABELS[kind] ?? KIND_LABELS.outro);
+      // A browser's download shows itself; the desktop's dialog closes without a trace.
+      if (saved && host === "desktop") toast("Arquivo salvo.", "success");
     } catch (e) {
       toast(`Não foi possível salvar o arquivo (${e instanceof Error ? e.message : String(e)}).`, "error");
     }

@@ -80,6 +80,15 @@ function Row({ row, onOpen, onEdit }: { row: BillRow; onOpen: () => void; onEdit
   );
 }
 
+// "?conta=" is taken off the address before its sheet opens (and takes its history entry), so closing the
+// sheet goes back to an address that does not open it again. The page may be mounted anew meanwhile.
+let detailOnArrival: string | null = null;
+function takeDetailOnArrival(): string | null {
+  const id = detailOnArrival;
+  detailOnArrival = null;
+  return id;
+}
+
 export default function BillsPage({ params }: PageProps) {
   const month = useViewedMonth();
   const money = useMoney();
@@ -89,9 +98,17 @@ export default function BillsPage({ params }: PageProps) {
   const [filters, setFilters] = useState<Filters>(readFilters);
   const [moreFilters, setMoreFilters] = useState(false);
   const [showEnded, setShowEnded] = useState(false);
-  const [detail, setDetail] = useState<string | null>(params.conta ?? null);
+  const [detail, setDetail] = useState<string | null>(takeDetailOnArrival);
   const [editing, setEditing] = useState<EditorOpening | null>(null);
-  useEffect(() => setDetail(params.conta ?? null), [params.conta]);
+  useEffect(() => {
+    if (params.conta) {
+      detailOnArrival = params.conta;
+      navigate(tipo ? "/contas?tipo=" + tipo : "/contas", { replace: true });
+    } else {
+      const arrived = takeDetailOnArrival();
+      if (arrived) setDetail(arrived);
+    }
+  }, [params.conta]);
   useEffect(() => {
     try {
       localStorage.setItem(FILTER_KEY, JSON.stringify(filters));
@@ -106,10 +123,7 @@ export default function BillsPage({ params }: PageProps) {
   const newBill = () => setEditing({ recurrence: "monthly", kind: view.kind, month: view.month });
   const clear = () => setFilters(NO_FILTERS);
   // Only the sheet that asks is closed: a late close of an older sheet leaves a newer one open.
-  const closeDetail = (id: string) => {
-    setDetail((shown) => (shown === id ? null : shown));
-    if (params.conta) navigate(tipo ? "/contas?tipo=" + tipo : "/contas", { replace: true });
-  };
+  const closeDetail = (id: string) => setDetail((shown) => (shown === id ? null : shown));
   const filtered = view.filters.active.length > 0;
   const row = (r: BillRow) => <Row key={r.id} row={r} onOpen={() => setDetail(r.id)} onEdit={() => setEditing({ bill: r.id })} />;
 
