@@ -4,7 +4,7 @@
 // keyboard-only path through the editor; no serious accessibility fault, wide and on a phone.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, seriousViolations, type App, PHONE, exampleApp } from "./support";
+import { clearMoney, closeBrowser, launchBrowser, seriousViolations, type App, PHONE, exampleApp } from "./support";
 
 before(() => launchBrowser());
 after(() => closeBrowser());
@@ -58,7 +58,7 @@ describe("a bill from creation to deletion", () => {
     const dialog = page.getByRole("dialog", { name: "Editar: Streaming de música" });
     await dialog.waitFor();
     // The till-like field types at its end: empty it first.
-    await dialog.getByLabel("Valor", { exact: true }).fill("");
+    await clearMoney(dialog.getByLabel("Valor", { exact: true }));
     await dialog.getByLabel("Valor", { exact: true }).fill("119,90");
     const box = dialog.locator("fieldset.price-change");
     await box.waitFor();

@@ -4,9 +4,9 @@
 // either size, light and dark.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, seriousViolations, visibleAmounts, type App, WIDE, PHONE, exampleApp } from "./support";
+import { clearMoney, closeBrowser, launchBrowser, seriousViolations, visibleAmounts, type App, WIDE, PHONE, exampleApp } from "./support";
 import { formatMoney } from "../../web/src/format/money";
-import type { BrowserContextOptions, Locator } from "playwright-core";
+import type { BrowserContextOptions } from "playwright-core";
 
 
 before(() => launchBrowser());
@@ -18,13 +18,6 @@ const textOf = async (app: App, selector: string) => clean(await app.page.locato
 const waitText = (app: App, selector: string, expected: string) =>
   app.page.waitForFunction(([s, e]) => (document.querySelector(s)?.textContent ?? "").replace(/\s+/g, " ").trim() === e, [selector, expected] as const);
 const money = (x: number) => formatMoney(x).replace(/\u00a0/g, " ");
-/** Empties a money field as a person does, one Backspace per digit. (`fill("")` selects the text and then
- *  deletes it in a second step, and the field's move of the caret to the end on focus may come between.) */
-async function clearMoney(field: Locator): Promise<void> {
-  await field.click();
-  while ((await field.inputValue()) !== "") await field.press("Backspace");
-}
-
 describe("income page", () => {
   let app: App;
   before(async () => (app = await exampleApp()));

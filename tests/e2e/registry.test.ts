@@ -5,7 +5,7 @@
 // losing typed text, and no serious accessibility fault, wide and on a phone, with a form open.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App, WIDE, PHONE } from "./support";
+import { clearMoney, closeBrowser, launchBrowser, loadExample, openApp, seriousViolations, tempDir, type App, WIDE, PHONE } from "./support";
 import { formatMoney } from "../../web/src/format/money";
 import type { Page } from "playwright-core";
 
@@ -55,7 +55,7 @@ describe("the registry page", () => {
     await openNewForm(page);
     await choose(page, "Banco / marca", "Sicredi");
     assert.equal(await page.getByRole("dialog").getByRole("textbox", { name: "Nome" }).inputValue(), "Sicredi");
-    await page.locator("#inst-balance").fill("");
+    await clearMoney(page.locator("#inst-balance"));
     await page.locator("#inst-balance").pressSequentially("123456");
     await page.getByRole("dialog").getByRole("tab", { name: "Negativo" }).click();
     assert.deepEqual(await seriousViolations(page), []);

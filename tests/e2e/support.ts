@@ -6,7 +6,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
-import type { Browser, BrowserContext, BrowserContextOptions, Page } from "playwright-core";
+import type { Browser, BrowserContext, BrowserContextOptions, Locator, Page } from "playwright-core";
 
 const binary = process.env.LORVA_BINARY ?? join(process.cwd(), "build", "lorva");
 // playwright-core is CommonJS in web/node_modules; the compiled tests live in the build tree.
@@ -14,6 +14,13 @@ const webModules = process.env.LORVA_WEB_MODULES ?? join(process.cwd(), "web", "
 const { chromium } = createRequire(join(webModules, "noop.js"))("playwright-core") as typeof import("playwright-core");
 
 export const NOW = "2026-03-10T09:30:00";
+
+/** Empties a money field as a person does, one Backspace per digit. (`fill("")` selects the text and then
+ *  deletes it in a second step, and the field's move of the caret to the end on focus may come between.) */
+export async function clearMoney(field: Locator): Promise<void> {
+  await field.click();
+  while ((await field.inputValue()) !== "") await field.press("Backspace");
+}
 
 export function tempDir(): string {
   return mkdtempSync(join(tmpdir(), "lorva-e2e-"));
