@@ -372,6 +372,18 @@ describe("settings page", () => {
       await page.locator(".toast", { hasText: "Deixe pelo menos um tema marcado." }).waitFor({ state: "attached" });
       await page.getByRole("switch", { name: "Mundo e cripto", checked: true }).waitFor();
       assert.deepEqual((await app.call<{ settings: { newsTopics?: string[] } }>("getDocument")).settings.newsTopics, ["mundo"]);
+      // The warning days and kinds the same way: five days and two kinds pressed at once all count.
+      const settings = async () => (await app.call<{ settings: { alertDays: number[]; alertKinds?: Record<string, boolean> } }>("getDocument")).settings;
+      const before = (await settings()).alertDays;
+      const flipped = [15, 7, 3, 1, 0].filter((d) => !before.includes(d));
+      for (const label of ["15 dias antes", "7 dias antes", "3 dias antes", "1 dia antes", "No dia"]) await page.getByRole("switch", { name: new RegExp(`^${label}`) }).press("Space");
+      for (const label of ["Contas a vencer", "Faturas de cartão"]) await page.getByRole("switch", { name: new RegExp(`^${label}`) }).press("Space");
+      const settled = (s: Awaited<ReturnType<typeof settings>>) =>
+        [...s.alertDays].sort().join() === [...flipped].sort().join() && s.alertKinds?.contas === false && s.alertKinds?.faturas === false;
+      // Each press is written in turn; the last write leaves the document as all of them together.
+      let last = await settings();
+      for (let tries = 0; tries < 500 && !settled(last); tries++) last = await settings();
+      assert.ok(settled(last), JSON.stringify(last.alertDays) + " " + JSON.stringify(last.alertKinds));
       assert.deepEqual(await seriousViolations(page), []);
     } finally {
       await app.close();

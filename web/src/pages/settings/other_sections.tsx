@@ -12,7 +12,7 @@ import { HomeChoices, TabChoice } from "./home_choices";
 import { ChoiceGroup } from "./choice_group";
 import { CustomColour } from "./custom_colour";
 import { PinForm } from "./pin_form";
-import { setPreference, type SettingsView } from "./settings_view";
+import { setPreference, useQueuedPreference, type SettingsView } from "./settings_view";
 import { UpdateControl } from "../../shell/update/update_control";
 
 export function LookSection({ view }: { view: SettingsView }) {
@@ -91,23 +91,13 @@ const DAYS: [number, string, string][] = [
 
 export function NoticesSection({ view }: { view: SettingsView }) {
   const n = view.notices;
-  // The topics as last written, changed one toggle at a time: quick toggles build on each other, not on
-  // a view still being refreshed.
-  const topics = useRef(n.newsTopics);
-  useEffect(() => void (topics.current = n.newsTopics), [n.newsTopics]);
-  const queue = useRef(Promise.resolve());
   const topicRows = useRef<HTMLDivElement>(null);
-  const toggleTopic = (id: string, on: boolean) =>
-    (queue.current = queue.current.then(async () => {
-      const next = on ? [...topics.current, id] : topics.current.filter((x) => x !== id);
-      const accepted = await call("setPreference", { key: "newsTopics", value: next }).then(
-        () => true,
-        (e: unknown) => (toast(e instanceof Error ? e.message : String(e), "error"), false),
-      );
-      if (accepted) topics.current = next;
-      // A refused toggle: the view did not change, so the switches are put back by hand.
-      else topicRows.current?.querySelectorAll("input").forEach((el, i) => (el.checked = topics.current.includes(view.choices.newsTopics[i].id)));
-    }));
+  // A refused toggle leaves the view as it was, so the switches are put back by hand.
+  const changeTopics = useQueuedPreference("newsTopics", n.newsTopics, (standing) =>
+    topicRows.current?.querySelectorAll("input").forEach((el, i) => (el.checked = standing.includes(view.choices.newsTopics[i].id))),
+  );
+  const changeKinds = useQueuedPreference("alertKinds", n.kinds);
+  const changeDays = useQueuedPreference("alertDays", n.alertDays);
   const desktop = view.device.desktop;
   const turnOn = async (on: boolean) => {
     if (on && !desktop && "Notification" in window && Notification.permission !== "granted") {
@@ -133,7 +123,7 @@ export function NoticesSection({ view }: { view: SettingsView }) {
       />
       <h2 class="sub-title">Quais avisos receber</h2>
       {KINDS.map(([id, label, hint]) => (
-        <Switch key={id} checked={n.kinds[id] !== false} onChange={(v) => void setPreference("alertKinds", { ...n.kinds, [id]: v })} label={label} hint={hint} />
+        <Switch key={id} checked={n.kinds[id] !== false} onChange={(v) => void changeKinds((kinds) => ({ ...kinds, [id]: v }))} label={label} hint={hint} />
       ))}
       <Switch checked={n.allowanceAlert} onChange={(v) => void setPreference("allowanceAlert", v)} label="Quanto dá para gastar" hint="Todo dia, no horário dos avisos, quanto dá para gastar sem fechar o mês no vermelho." />
       <h2 class="sub-title">Dias de aviso dos vencimentos</h2>
@@ -141,7 +131,7 @@ export function NoticesSection({ view }: { view: SettingsView }) {
         <Switch
           key={d}
           checked={n.alertDays.includes(d)}
-          onChange={(v) => void setPreference("alertDays", v ? [...n.alertDays, d] : n.alertDays.filter((x) => x !== d))}
+          onChange={(v) => void changeDays((days) => (v ? [...days.filter((x) => x !== d), d] : days.filter((x) => x !== d)))}
           label={label}
           hint={hint}
         />
@@ -166,7 +156,7 @@ export function NoticesSection({ view }: { view: SettingsView }) {
       <p class="muted small">Temas que aparecem na tela de notícias e nos avisos. Deixe pelo menos um marcado.</p>
       <div ref={topicRows}>
         {view.choices.newsTopics.map((t) => (
-          <Switch key={t.id} checked={n.newsTopics.includes(t.id)} onChange={(on) => void toggleTopic(t.id, on)} label={t.label} />
+          <Switch key={t.id} checked={n.newsTopics.includes(t.id)} onChange={(on) => void changeTopics((topics) => (on ? [...topics.filter((x) => x !== t.id), t.id] : topics.filter((x) => x !== t.id)))} label={t.label} />
         ))}
       </div>
     </div>

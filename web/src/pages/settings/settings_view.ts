@@ -1,4 +1,5 @@
 // The engine's view.settings, as the settings page reads it.
+import { useEffect, useRef } from "preact/hooks";
 import { call } from "../../bridge/bridge";
 import { toast } from "../../ui/toast";
 
@@ -64,4 +65,23 @@ export function setPreference(key: string, value: unknown): Promise<void> {
     () => undefined,
     (e: unknown) => void toast(e instanceof Error ? e.message : String(e), "error"),
   );
+}
+
+/** A preference changed one press at a time: each change builds on the value last written, not on a view
+ *  still being refreshed, so quick presses never overwrite each other. `onRefused` gets the value that
+ *  stands when a write is refused (the view did not change, so controls may need putting back). */
+export function useQueuedPreference<T>(key: string, current: T, onRefused?: (standing: T) => void): (change: (value: T) => T) => Promise<void> {
+  const last = useRef(current);
+  useEffect(() => void (last.current = current), [current]);
+  const queue = useRef(Promise.resolve());
+  return (change) =>
+    (queue.current = queue.current.then(async () => {
+      const next = change(last.current);
+      const accepted = await call("setPreference", { key, value: next }).then(
+        () => true,
+        (e: unknown) => (toast(e instanceof Error ? e.message : String(e), "error"), false),
+      );
+      if (accepted) last.current = next;
+      else onRefused?.(last.current);
+    }));
 }
