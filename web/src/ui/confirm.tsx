@@ -2,7 +2,7 @@
 // first is answered (so no caller is ever left without one). Escape and the backdrop answer no; Enter
 // answers yes unless the action is dangerous or a button has focus. Focus starts on "Cancelar" for a
 // dangerous action, else on the confirm button, and goes back where it was afterwards.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { Layer } from "./layer";
 import { inertOutside, rememberFocus, trapTab } from "./focus";
 
@@ -63,7 +63,8 @@ function ConfirmDialog({ request }: { request: Request }) {
   const panel = useRef<HTMLDivElement>(null);
   const cancel = useRef<HTMLButtonElement>(null);
   const ok = useRef<HTMLButtonElement>(null);
-  useEffect(() => {
+  // Before the first paint, so a key pressed the moment the question shows is answered by it.
+  useLayoutEffect(() => {
     const uninert = inertOutside(panel.current!);
     (request.danger ? cancel : ok).current?.focus();
     return uninert;

@@ -4,7 +4,7 @@
 // with its depth, so the back action closes dialogs before it leaves the page. Focus goes in, Tab stays
 // in, and focus returns to the opener.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { X } from "lucide-preact";
 import { Layer } from "./layer";
 import { confirmDialog, confirmPending, answerConfirm } from "./confirm";
@@ -93,7 +93,9 @@ function OpenDialog({ onClose, title, footer, wide, dirty, onSubmit, required, c
     if (await request()) closedByBack.current = false;
   };
 
-  useEffect(() => {
+  // Before the first paint: a key pressed the moment the dialog shows (Escape, Tab) must already find
+  // the focus inside it and the dialog on the stack.
+  useLayoutEffect(() => {
     const restore = rememberFocus();
     const me: Entry = {
       request: async () => {
