@@ -14,14 +14,7 @@ namespace {
 // JavaScript truthiness of a flag field: pair ids are texts, the other flags true.
 bool flagSet(const json::value& record, std::string_view name) {
   const json::value* v = json::field(record, name);
-  if (!v) return false;
-  if (v->is_bool()) return v->get_bool();
-  if (v->is_string()) return !v->get_string().empty();
-  if (json::isNumber(*v)) {
-    double x = json::toNumber(*v);
-    return x == x && x != 0;
-  }
-  return v->is_object() || v->is_array();
+  return v && isTruthy(*v);
 }
 
 void indexById(const json::value& document, std::string_view collection,
@@ -53,6 +46,16 @@ int billTimes(const json::object& bill) {
 }  // namespace
 
 bool isFlagSet(const json::value& record, std::string_view name) { return flagSet(record, name); }
+
+bool isTruthy(const json::value& v) {
+  if (v.is_bool()) return v.get_bool();
+  if (v.is_string()) return !v.get_string().empty();
+  if (json::isNumber(v)) {
+    double x = json::toNumber(v);
+    return x == x && x != 0;
+  }
+  return v.is_object() || v.is_array();
+}
 
 bool isNeutral(const json::value& transaction) {
   for (std::string_view flag : {"transfer", "reversal", "loan", "cardPayment", "reserve", "gone"}) {

@@ -17,6 +17,8 @@ namespace lorva {
 // JavaScript truthiness of a flag field: pair ids (`transfer`, `reversal`, `loanPair`) are texts, the
 // role flags true.
 bool isFlagSet(const json::value& record, std::string_view name);
+// The same of a value: true, a non-empty text, a non-zero number, an object or a list.
+bool isTruthy(const json::value& v);
 
 // Whether the transaction carries a neutral flag (`transfer`, `reversal`, `loan`, `cardPayment`,
 // `reserve`, `gone`): it is then neither spending nor income.

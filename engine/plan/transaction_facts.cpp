@@ -6,19 +6,10 @@
 #include <xxhash.h>
 
 #include "engine/core/dates.h"
+#include "engine/plan/counting.h"
 
 namespace lorva {
 namespace {
-
-bool truthy(const json::value& v) {
-  if (v.is_bool()) return v.get_bool();
-  if (v.is_string()) return !v.get_string().empty();
-  if (json::isNumber(v)) {
-    double x = json::toNumber(v);
-    return x == x && x != 0;
-  }
-  return v.is_object() || v.is_array();
-}
 
 std::string_view textOf(const json::value& v) {
   return v.is_string() ? std::string_view(v.get_string().data(), v.get_string().size()) : std::string_view();
@@ -109,7 +100,7 @@ TransactionIndex::TransactionIndex(const json::value& document) {
         for (const auto& [name, flag] : kFlags) {
           if (key != name) continue;
           std::uint8_t b = TxFacts::bit(flag);
-          if (truthy(value)) f.truthy_ |= b;
+          if (isTruthy(value)) f.truthy_ |= b;
           if (value.is_bool() && value.get_bool()) f.exactlyTrue_ |= b;
           if (value.is_string() && !value.get_string().empty()) f.text_ |= b;
           break;

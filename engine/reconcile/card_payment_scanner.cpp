@@ -10,6 +10,7 @@
 #include "engine/core/text.h"
 #include "engine/plan/bill_amounts.h"
 #include "engine/plan/card_text.h"
+#include "engine/plan/counting.h"
 #include "engine/plan/month_payables.h"
 #include "engine/reconcile/reconcile_text.h"
 
@@ -31,17 +32,6 @@ std::string_view refIdOf(std::string_view key) {
   size_t first = key.find(':'), last = key.rfind(':');
   if (first == std::string_view::npos || last == first) return {};
   return key.substr(first + 1, last - first - 1);
-}
-
-// A flag as the plan reads one: true, a non-empty text, a non-zero number, an object or a list.
-bool flagValue(const json::value& v) {
-  if (v.is_bool()) return v.get_bool();
-  if (v.is_string()) return !v.get_string().empty();
-  if (json::isNumber(v)) {
-    double x = json::toNumber(v);
-    return x == x && x != 0;
-  }
-  return v.is_object() || v.is_array();
 }
 
 // What the scan reads of a transaction, in one pass over its members: looking some fifteen of them up by
@@ -67,12 +57,12 @@ struct TxFields {
       else if (name == "id") id = text();
       else if (name == "description") description = text();
       else if (name == "amount") amount = json::isNumber(v) && std::isfinite(json::toNumber(v)) ? json::toNumber(v) : 0;
-      else if (name == "gone") gone = flagValue(v);
-      else if (name == "cardPayment") cardPayment = flagValue(v);
-      else if (name == "notCardPayment") notCardPayment = flagValue(v);
-      else if (name == "transfer") transfer = flagValue(v);
-      else if (name == "reversal") reversal = flagValue(v);
-      else if (name == "reserve") reserve = flagValue(v);
+      else if (name == "gone") gone = isTruthy(v);
+      else if (name == "cardPayment") cardPayment = isTruthy(v);
+      else if (name == "notCardPayment") notCardPayment = isTruthy(v);
+      else if (name == "transfer") transfer = isTruthy(v);
+      else if (name == "reversal") reversal = isTruthy(v);
+      else if (name == "reserve") reserve = isTruthy(v);
       else if (name == "settlesAmount") settlesAmount = v.is_bool() && v.get_bool();
       else if (name == "notSettles" && v.is_array()) notSettles = &v.get_array();
     }
