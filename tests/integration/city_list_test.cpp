@@ -40,12 +40,7 @@ TEST(CityList, ListedInNameOrderThenAnsweredFromTheDeviceWithoutTheService) {
   EXPECT_EQ(namesOf(t.call("municipalities", json::object{{"uf", "AC"}})), sorted);
 
   // A restart reads the same database.
-  t.engine.reset();
-  EngineOptions options;
-  options.dataDir = t.dir.file("data");
-  options.configFile = t.dir.file("config.json");
-  options.clock = t.clock;
-  t.engine = std::make_unique<Engine>(options);
+  t.restart();
   EXPECT_EQ(namesOf(t.call("municipalities", json::object{{"uf", "AC"}})), sorted);
   EXPECT_EQ(errorOf([&] {
               t.call("municipalities", json::object{{"uf", "AM"}});

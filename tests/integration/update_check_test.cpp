@@ -160,12 +160,7 @@ TEST_F(UpdateCheck, StateSurvivesARestartAndBadStoredContentIsIgnored) {
   store.answer(200, release("0.2.0", "0.1.56"));
   check(true);
   std::int64_t at = t.clock->nowMs();
-  t.engine.reset();
-  EngineOptions options;
-  options.dataDir = t.dir.file("data");
-  options.configFile = t.dir.file("config.json");
-  options.clock = t.clock;
-  t.engine = std::make_unique<Engine>(options);
+  t.restart();
   json::value s = state();
   EXPECT_EQ(version(s), "0.2.0");
   EXPECT_EQ(json::getString(s, "kind"), "mandatory");

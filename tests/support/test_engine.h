@@ -22,6 +22,11 @@ struct TestEngine {
     clock = std::make_shared<FixedClock>(*parseLocalTime(now));
     std::ofstream(dir.file("config.json"))
         << json::stringify(json::object{{"endpoints", std::move(endpoints)}, {"allowLoopbackHttp", true}});
+    restart();
+  }
+  // A new engine on the same data directory, config and clock (the old one is closed first).
+  void restart() {
+    engine.reset();
     EngineOptions options;
     options.dataDir = dir.file("data");
     options.configFile = dir.file("config.json");
