@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 
-#include "engine/capture/edit_log.h"
 #include "engine/core/dates.h"
 #include "engine/core/text.h"
 #include "engine/plan/card_text.h"
@@ -24,6 +26,12 @@ struct Candidate {
   const json::object* tx;
   std::string id, date;
   double amount;
+  std::vector<std::string> refusedBills = {};  // bills the person said it does not pay
+  bool linked = false;                         // linked since the statement was read
+  // Read once, the first time the payment is near a hand mark.
+  bool textRead = false;
+  std::vector<std::string> banks = {};
+  WordSet words = {};
 };
 
 std::string_view paidDate(const json::object& bill, std::string_view occurrence) {
@@ -37,25 +45,64 @@ bool hasDateMark(const json::object& bill) {
   return false;
 }
 
-bool refuses(const json::object& tx, std::string_view billId) {
-  std::string prefix = "bill:" + std::string(billId) + ":";
-  for (const json::value& k : json::getArray(tx, "notSettles"))
-    if (k.is_string() && std::string_view(k.get_string()).starts_with(prefix)) return true;
-  return false;
+std::vector<std::string> refusedBills(const json::object& tx) {
+  std::vector<std::string> out;
+  for (const json::value& k : json::getArray(tx, "notSettles")) {
+    if (!k.is_string()) continue;
+    std::string_view key = k.get_string();
+    if (!key.starts_with("bill:")) continue;
+    size_t end = key.find(':', 5);
+    if (end != std::string_view::npos) out.emplace_back(key.substr(5, end - 5));
+  }
+  return out;
+}
+
+Candidate& withText(Candidate& c) {
+  if (!c.textRead) {
+    std::string folded = foldText(json::getText(*c.tx, "description"));
+    c.banks = banksMentioned(folded);
+    c.words = matchWords(folded);
+    c.textRead = true;
+  }
+  return c;
 }
 
 }  // namespace
 
-std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_view today) {
+struct ManualPaidFinder::State {
+  State(const json::value& d, std::string_view t) : document(d), today(t), scope(d.get_object(), t) {}
+
+  const json::value& document;
+  std::string today;
+  ReconcileScope scope;
+  bool read = false, anyMark = false;
+  std::vector<Candidate> candidates;  // by amount
+  std::unordered_map<std::string, size_t> candidateById;
+  std::unordered_set<std::string> taken;  // payable keys settled by a payment
+  std::unique_ptr<PlanBook> book;
+  std::unique_ptr<MonthPlan> plan;
+  std::unordered_map<std::string, const json::object*> billById;
+  // The bills as the plan reads them, in their order; the payables of those with hand marks per month,
+  // read on first use and again after a link to the bill.
+  std::vector<const json::value*> planned;
+  std::vector<bool> marked;
+  std::unordered_map<std::string, std::map<std::string, std::vector<Payable>>> payables;
+  std::set<std::string> billsLinked;
+
+  void scan();
+  void planAnew();
+  bool isMarked(const json::value& planned) const;
+  const std::vector<Payable>& billMonth(const json::value& bill, const std::string& month);
+  std::vector<PaidLink> find();
+};
+
+void ManualPaidFinder::State::scan() {
   const json::object& doc = document.get_object();
-  const json::array& bills = json::getArray(doc, "bills");
-  if (std::none_of(bills.begin(), bills.end(),
-                   [](const json::value& b) { return b.is_object() && hasDateMark(b.get_object()); }))
-    return {};
-  ReconcileScope scope(doc, today);
+  for (const json::value& b : json::getArray(doc, "bills"))
+    if (b.is_object() && hasDateMark(b.get_object())) anyMark = true;
+  // Without a hand mark nothing is read: most passes end here.
+  if (!anyMark) return;
   LiveLinks live(document);
-  std::vector<Candidate> candidates;
-  std::unordered_set<std::string> taken;
   for (const json::value& v : json::getArray(doc, "transactions")) {
     if (!v.is_object()) continue;
     const json::object& tx = v.get_object();
@@ -68,59 +115,83 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
     if (json::getText(tx, "type") != "expense" || isNeutral(v) || !json::hasText(tx, "id") || !isDateText(date) ||
         date < scope.windowStart() || scope.isCard(json::getText(tx, "institutionId")) || !(amount >= 1))
       continue;
-    candidates.push_back({&tx, json::getString(tx, "id"), std::string(date), amount});
+    Candidate c{&tx, json::getString(tx, "id"), std::string(date), amount};
+    c.refusedBills = refusedBills(tx);
+    candidates.push_back(std::move(c));
   }
-  if (candidates.empty()) return {};
   // By amount: a hand mark looks only at payments of about its amount (which one is chosen does not
   // depend on their order: only a single fitting one is).
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.amount < b.amount; });
+  for (size_t i = 0; i < candidates.size(); ++i) candidateById.try_emplace(candidates[i].id, i);
+  for (const json::value& b : json::getArray(doc, "bills"))
+    if (b.is_object()) billById.try_emplace(json::getString(b, "id"), &b.get_object());
+}
 
-  PlanBook book(document, std::string(today));
-  MonthPlan plan(book);
-  std::vector<PaidLink> out;
-  std::unordered_set<std::string> used;
-  std::string last = addMonths(monthOf(today), 1);
-  // Only bills carry hand marks: the month's other payables (installments, card invoices) are not read.
-  std::vector<const json::value*> marked;
-  for (const json::value& v : json::getArray(plan.document(), "bills")) {
-    const json::object* first = v.is_object() ? recordIn(doc, "bills", json::getText(v, "id")) : nullptr;
-    // A card's invoice bill gives reminders only (its card's figures are what count).
-    if (first && hasDateMark(*first) && !plan.cardForBill(v.get_object())) marked.push_back(&v);
+void ManualPaidFinder::State::planAnew() {
+  payables.clear();
+  plan.reset();
+  book = std::make_unique<PlanBook>(document, today);
+  plan = std::make_unique<MonthPlan>(*book);
+  planned.clear();
+  marked.clear();
+  for (const json::value& v : json::getArray(plan->document(), "bills")) {
+    planned.push_back(&v);
+    marked.push_back(isMarked(v));
   }
-  if (marked.empty()) return {};
+}
+
+// Only bills carry hand marks; a card's invoice bill gives reminders only (its card's figures count).
+bool ManualPaidFinder::State::isMarked(const json::value& v) const {
+  if (!v.is_object()) return false;
+  auto first = billById.find(std::string(json::getText(v, "id")));
+  return first != billById.end() && hasDateMark(*first->second) && !plan->cardForBill(v.get_object());
+}
+
+const std::vector<Payable>& ManualPaidFinder::State::billMonth(const json::value& bill, const std::string& month) {
+  auto& months = payables[std::string(json::getText(bill, "id"))];
+  auto [it, fresh] = months.try_emplace(month);
+  if (fresh) it->second = billPayables(*plan, bill, month);
+  return it->second;
+}
+
+std::vector<PaidLink> ManualPaidFinder::State::find() {
+  std::vector<PaidLink> out;
+  std::unordered_set<std::string> used, takenNow;
+  std::string last = addMonths(monthOf(today), 1);
   for (std::string month = addMonths(monthOf(today), -kLookBackMonths); month <= last; month = addMonths(month, 1)) {
-    std::vector<Payable> payables;
-    for (const json::value* bill : marked)
-      for (Payable& p : billPayables(plan, *bill, month)) payables.push_back(std::move(p));
+    std::vector<const Payable*> monthPayables;
+    for (size_t b = 0; b < planned.size(); ++b)
+      if (marked[b])
+        for (const Payable& p : billMonth(*planned[b], month)) monthPayables.push_back(&p);
     // In the month's order (by due date, bills as listed), so the first hand mark takes its payment first.
-    std::stable_sort(payables.begin(), payables.end(),
-                     [](const Payable& a, const Payable& b) { return a.dueDate < b.dueDate; });
-    for (Payable& p : payables) {
-      if (p.source != "bill" || p.reminder || p.envelope || taken.count(p.key)) continue;
-      const json::object* bill = recordIn(doc, "bills", p.refId);
-      if (!bill) continue;
+    std::stable_sort(monthPayables.begin(), monthPayables.end(),
+                     [](const Payable* a, const Payable* b) { return a->dueDate < b->dueDate; });
+    for (const Payable* payable : monthPayables) {
+      const Payable& p = *payable;
+      if (p.source != "bill" || p.reminder || p.envelope || taken.count(p.key) || takenNow.count(p.key)) continue;
+      auto record = billById.find(p.refId);
+      if (record == billById.end()) continue;
+      const json::object& bill = *record->second;
       std::string occurrence = p.key.substr(p.key.rfind(':') + 1);
-      std::string_view paidOn = paidDate(*bill, occurrence);
+      std::string_view paidOn = paidDate(bill, occurrence);
       if (!isDateText(paidOn)) continue;
-      std::string_view bank = scope.brandOf(json::getText(*bill, "institutionId"));
+      std::string_view bank = scope.brandOf(json::getText(bill, "institutionId"));
       WordSet nameWords = matchWords(foldText(p.name));
       std::vector<const Candidate*> near, preferred;
       double reach = std::max(0.05, 0.02 * p.amount);
       auto from = std::lower_bound(candidates.begin(), candidates.end(), p.amount - reach - 0.01,
                                    [](const Candidate& c, double amount) { return c.amount < amount; });
       for (auto it = from; it != candidates.end() && it->amount <= p.amount + reach + 0.01; ++it) {
-        const Candidate& c = *it;
-        if (std::fabs(c.amount - p.amount) > reach) continue;
+        Candidate& c = *it;
+        if (c.linked || std::fabs(c.amount - p.amount) > reach) continue;
         if (std::abs(daysBetween(c.date, paidOn)) > 3 || std::abs(daysBetween(c.date, p.dueDate)) > 15) continue;
-        if (used.count(c.id) || refuses(*c.tx, p.refId)) continue;
+        if (used.count(c.id) || std::count(c.refusedBills.begin(), c.refusedBills.end(), p.refId)) continue;
         near.push_back(&c);
-        std::string folded = foldText(json::getText(*c.tx, "description"));
-        bool namesBank = false;
-        if (!bank.empty() && bank != "generic")
-          for (const std::string& b : banksMentioned(folded)) namesBank = namesBank || b == bank;
-        bool namesBill = false;
-        for (const std::string& w : matchWords(folded)) namesBill = namesBill || nameWords.count(w);
+        withText(c);
+        bool namesBank = !bank.empty() && bank != "generic" && std::count(c.banks.begin(), c.banks.end(), bank);
+        bool namesBill =
+            std::any_of(c.words.begin(), c.words.end(), [&](const std::string& w) { return nameWords.count(w) > 0; });
         if (namesBank || namesBill) preferred.push_back(&c);
       }
       const Candidate* chosen = nullptr;
@@ -129,13 +200,56 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
         chosen = near.front();
       if (!chosen) continue;
       used.insert(chosen->id);
-      taken.insert(p.key);
-      const json::value* own = json::field(json::getObject(*bill, "overrides"), month);
+      takenNow.insert(p.key);
+      const json::value* own = json::field(json::getObject(bill, "overrides"), month);
       bool writeAmount = !(own && json::isNumber(*own)) && std::fabs(chosen->amount - p.amount) > 0.004;
-      out.push_back({chosen->id, std::move(p), writeAmount});
+      out.push_back({chosen->id, p, writeAmount});
     }
   }
   return out;
+}
+
+ManualPaidFinder::ManualPaidFinder(const json::value& document, std::string_view today)
+    : state_(std::make_unique<State>(document, today)) {}
+
+ManualPaidFinder::~ManualPaidFinder() = default;
+
+std::vector<PaidLink> ManualPaidFinder::links() {
+  State& s = *state_;
+  if (!s.read) {
+    s.read = true;
+    s.scan();
+    if (s.anyMark && !s.candidates.empty()) s.planAnew();
+  } else if (s.plan && !s.billsLinked.empty()) {
+    // A book working on a copy (the document has damaged records) does not see the links.
+    if (&s.book->document() != &s.document) {
+      s.planAnew();
+    } else {
+      for (size_t b = 0; b < s.planned.size(); ++b) {
+        std::string id(json::getText(*s.planned[b], "id"));
+        if (!s.billsLinked.count(id)) continue;
+        s.payables.erase(id);
+        // A link writes its date as the paid mark: the bill may have become hand-marked.
+        s.marked[b] = s.isMarked(*s.planned[b]);
+      }
+    }
+  }
+  s.billsLinked.clear();
+  if (!s.plan) return {};
+  return s.find();
+}
+
+void ManualPaidFinder::linked(std::string_view txId, const Payable& p) {
+  State& s = *state_;
+  if (auto c = s.candidateById.find(std::string(txId)); c != s.candidateById.end())
+    s.candidates[c->second].linked = true;
+  s.taken.insert(p.key);
+  if (p.source == "bill") s.billsLinked.insert(p.refId);
+}
+
+std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_view today) {
+  ManualPaidFinder finder(document, today);
+  return finder.links();
 }
 
 }  // namespace lorva

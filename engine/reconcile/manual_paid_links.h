@@ -3,6 +3,7 @@
 // the due date) and linked, so the debit stops counting as spending. Pure over the document given.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,26 @@ struct PaidLink {
 // occurrence) of the last 12 months up to next month, only when one payment is clearly it. `today` is
 // "YYYY-MM-DD".
 std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_view today);
+
+// The same links kept for the rounds of one pass: the statement is read, the plan made and each
+// payment's words found once; a link changes only its own payment and its own bill, whose occurrences
+// are read again. Each links() answers what manualPaidLinks gives on the document as it is then.
+// Holds views into the document: keep it alive, and between calls change it only through the links
+// reported to linked(). Not thread-safe.
+class ManualPaidFinder {
+ public:
+  ManualPaidFinder(const json::value& document, std::string_view today);
+  ~ManualPaidFinder();
+  ManualPaidFinder(const ManualPaidFinder&) = delete;
+  ManualPaidFinder& operator=(const ManualPaidFinder&) = delete;
+
+  std::vector<PaidLink> links();
+  // Notes that the transaction `txId` was linked to `p` since the last links().
+  void linked(std::string_view txId, const Payable& p);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace lorva

@@ -36,6 +36,11 @@ const WordSet& MatchContext::wordsOf(std::string_view text) {
   return it->second;
 }
 
+void PayeeWords::add(const WordSet& more) {
+  words.insert(more.begin(), more.end());
+  mask |= wordMask(more);
+}
+
 bool MatchContext::isPlatformWord(const std::string& key, const std::string& word) {
   if (word == key) return true;
   if (std::optional<json::object> s = services_.byKey(key)) {
@@ -74,12 +79,14 @@ MatchTx::MatchTx(const json::object& tx, MatchContext& context)
       folded(foldText(description)),
       service(context.serviceOf(description)),
       words(&context.wordsOf(description)),
+      wordMask(lorva::wordMask(*words)),
       day(dayNumber(date)),
       onCard(context.scope().isCard(institutionId)),
       paymentLike(isPaymentLikeText(folded)),
       automaticDebit(isAutomaticDebitText(folded)),
       strictTag(parseInstallmentTag(description, false)),
-      looseTag(parseInstallmentTag(description, true)) {}
+      looseTag(parseInstallmentTag(description, true)),
+      looseTagText(looseTag ? tagText(*looseTag) : "") {}
 
 MatchPayable::MatchPayable(Payable p, MatchContext& context)
     : payable(std::move(p)),
@@ -87,6 +94,9 @@ MatchPayable::MatchPayable(Payable p, MatchContext& context)
       chargeMonth(monthOf(charge())),
       dueMonth(monthOf(payable.dueDate)),
       nameWords(&context.wordsOf(payable.name)),
+      nameMask(wordMask(*nameWords)),
+      lentCard(payable.method == "terceiro"),
+      taggedInstallment(payable.source == "installment" && payable.progress),
       payerWords(textPieces(foldText(payable.payer))),
       chargeDay(dayNumber(charge())) {}
 
@@ -119,6 +129,18 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   const std::string &txService = tx.service, &payService = facts.service;
   if (!txService.empty() && !payService.empty() && txService != payService) return std::nullopt;
   bool sameService = !txService.empty() && txService == payService;
+  bool lentCard = facts.lentCard;
+  std::string_view txInstitution = tx.institutionId;
+  // A pair fits only on some signal of who was paid or a payment close in value and day; most pairs
+  // have none, and are passed over before their words are read (every test below is one the rules
+  // after it need to accept the pair).
+  bool mayFit = sameService || lentCard || (!txInstitution.empty() && txInstitution == p.institutionId) ||
+                (close && days <= 5 && tx.paymentLike) || (tx.wordMask & facts.nameMask) ||
+                (facts.taggedInstallment && tx.looseTagText == *p.progress);
+  if (!mayFit) {
+    auto h = history.find(p.refId);
+    if (h == history.end() || !(tx.wordMask & h->second.mask)) return std::nullopt;
+  }
   bool shared = sameService && isSharedPlatform(txService);
   // On a shared platform the platform's own words tell nothing about who was paid.
   auto keep = [&](const WordSet& words) {
@@ -155,7 +177,7 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   if (!shared) {
     if (auto h = history.find(p.refId); h != history.end()) {
       int common = 0;
-      for (const std::string& w : txWords) common += h->second.count(w) ? 1 : 0;
+      for (const std::string& w : txWords) common += h->second.words.count(w) ? 1 : 0;
       if (common >= 2 || (common == 1 && exact)) strongSignal(true, {"mesmo destino dos meses anteriores"});
       else if (common == 1) weakSignal({"destino parecido com o dos meses anteriores"});
     }
@@ -164,21 +186,19 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
     if (!shared) strongSignal(true, {"mesmo serviço"});
     else if (exact) weakSignal({"mesmo serviço"});
   }
-  bool lentCard = p.method == "terceiro";
   if (lentCard && !p.payer.empty()) {
     const std::vector<std::string>& payerWords = facts.payerWords;
     bool named = std::any_of(payerWords.begin(), payerWords.end(),
                              [&](const std::string& w) { return w.size() >= 3 && hasWholeWord(folded, w); });
     if (named) strongSignal(true, {"pagamento para ", &p.payer});
   }
-  std::string_view txInstitution = tx.institutionId;
   bool txOnCard = tx.onCard;
   bool equalTag = false;
-  if (p.source == "installment" && p.progress) {
+  if (facts.taggedInstallment) {
     bool tolerant = txOnCard && txInstitution == p.institutionId;
     if (const std::optional<InstallmentTag>& tag = tolerant ? tx.looseTag : tx.strictTag)
       if (tagText(*tag) != *p.progress) return std::nullopt;
-    if (const std::optional<InstallmentTag>& any = tx.looseTag; any && tagText(*any) == *p.progress) {
+    if (tx.looseTagText == *p.progress) {
       equalTag = true;
       strongSignal(false, {"parcela ", &*p.progress});
     }

@@ -5,6 +5,7 @@
 // thread-safe (the context caches per text); pure otherwise.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,14 @@ class MatchContext {
   std::unordered_map<std::string, WordSet> wordCache_;
 };
 
-// For each refId, the identity words of the transactions already paying it through a live link.
-using PaymentHistory = std::unordered_map<std::string, WordSet>;
+// The identity words of the transactions already paying one bill or purchase through a live link.
+struct PayeeWords {
+  WordSet words;
+  std::uint64_t mask = 0;  // wordMask of words
+  void add(const WordSet& more);
+};
+// By refId.
+using PaymentHistory = std::unordered_map<std::string, PayeeWords>;
 
 // The fields of an expense record that scoring reads, and what its text says, taken once per expense
 // (not once per pair).
@@ -66,9 +73,11 @@ struct MatchTx {
   std::string date, description, institutionId, categoryId;
   std::string month, folded, service;
   const WordSet* words;    // matchWords of the description (owned by the context)
+  std::uint64_t wordMask;  // of words
   std::optional<int> day;  // days since 2000-01-01; nothing for a date that does not read
   bool onCard, paymentLike, automaticDebit;
   std::optional<InstallmentTag> strictTag, looseTag;
+  std::string looseTagText;  // "3/10"; "" without a tag
 };
 
 // What scoring reads of a payable besides its fields, taken once per payable.
@@ -78,6 +87,9 @@ struct MatchPayable {
   const std::string& charge() const { return payable.chargeDate ? *payable.chargeDate : payable.dueDate; }
   std::string service, chargeMonth, dueMonth;
   const WordSet* nameWords;  // owned by the context
+  std::uint64_t nameMask;    // of nameWords
+  bool lentCard;             // paid with a card lent by `payer`
+  bool taggedInstallment;    // an installment with its "k/n"
   std::vector<std::string> payerWords;
   std::optional<int> chargeDay;
 };

@@ -30,6 +30,12 @@ WordSet matchWords(std::string_view folded) {
   return out;
 }
 
+std::uint64_t wordMask(const WordSet& words) {
+  std::uint64_t mask = 0;
+  for (const std::string& w : words) mask |= std::uint64_t{1} << (std::hash<std::string>{}(w) % 64);
+  return mask;
+}
+
 bool isPaymentLikeText(std::string_view t) {
   return hasWholeWord(t, "pix") || hasWholeWord(t, "ted") || hasWholeWord(t, "doc") ||
          t.find("transf") != std::string_view::npos || t.find("boleto") != std::string_view::npos ||

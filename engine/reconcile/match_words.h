@@ -3,6 +3,7 @@
 // and the texts that read as a payment or an automatic debit. Pure; safe from any thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,6 +14,9 @@ using WordSet = std::unordered_set<std::string>;
 
 // The identity words of a folded text (matchWords).
 WordSet matchWords(std::string_view folded);
+// A 64-bit summary of a word set: two sets that share a word have summaries that share a bit (the
+// converse does not hold). Lets the matcher pass over most pairs without looking at their words.
+std::uint64_t wordMask(const WordSet& words);
 // A Pix, TED, DOC, transfer, boleto or payment ("pagamento", "pagto", "pgto", "debito automatico").
 bool isPaymentLikeText(std::string_view folded);
 // A boleto, automatic debit ("debito automatico", "deb aut", "debito em conta") or "convenio".

@@ -118,7 +118,7 @@ void PaymentMatcher::State::scan() {
     if (!key.empty() && live(key)) {
       settled.insert(std::string(key));
       const WordSet& words = context.wordsOf(json::getText(tx, "description"));
-      history[std::string(refIdOf(key))].insert(words.begin(), words.end());
+      history[std::string(refIdOf(key))].add(words);
       continue;
     }
     std::string_view date = json::getText(tx, "date");
@@ -291,7 +291,7 @@ void PaymentMatcher::linked(std::string_view txId, const Payable& p) {
   }
   s.settled.insert(p.key);
   const WordSet& words = s.context.wordsOf(description);
-  s.history[std::string(refIdOf(p.key))].insert(words.begin(), words.end());
+  s.history[std::string(refIdOf(p.key))].add(words);
   if (p.source == "bill") s.billsLinked.insert(p.refId);
   else s.installmentLinked = true;
 }

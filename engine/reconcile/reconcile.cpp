@@ -61,16 +61,19 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   // matching repeats until a round links nothing: the next pass must find nothing left to do.
   // The matcher keeps its scores between rounds and scores again only what each link can change.
   PaymentMatcher matcher(document, today);
+  ManualPaidFinder handPaid(document, today);
   for (int round = 0; round < kMatchRounds; ++round) {
     int before = counts.linked;
     for (const Match& m : matcher.matches().sure) {
       linkPayment(log, m.txId, m.payable);
       matcher.linked(m.txId, m.payable);
+      handPaid.linked(m.txId, m.payable);
       ++counts.linked;
     }
-    for (const PaidLink& l : manualPaidLinks(document, today)) {
+    for (const PaidLink& l : handPaid.links()) {
       linkPayment(log, l.txId, l.payable, l.writeAmount);
       matcher.linked(l.txId, l.payable);
+      handPaid.linked(l.txId, l.payable);
       ++counts.linked;
     }
     if (counts.linked == before) break;

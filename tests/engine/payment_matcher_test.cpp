@@ -1,6 +1,7 @@
 // The matcher keeps its scores between rounds and scores again only what a link can change: after
 // every round of links its answer must be, match for match, what a fresh matching of the document gives.
-// Run over seeded households, linking the way the pass does (sure matches, then bills paid by hand).
+// The same holds for the bills paid by hand. Run over seeded households, linking the way the pass does
+// (sure matches, then bills paid by hand).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,10 +27,19 @@ std::vector<std::string> described(const std::vector<Match>& matches) {
   return out;
 }
 
+std::vector<std::string> described(const std::vector<PaidLink>& links) {
+  std::vector<std::string> out;
+  for (const PaidLink& l : links)
+    out.push_back(l.txId + " → " + l.payable.key + " " + std::to_string(l.payable.amount) +
+                  (l.writeAmount ? " writes" : ""));
+  return out;
+}
+
 // Links every round's matches as the pass does; the number of rounds that linked something.
-int roundsComparedToFresh(json::value& doc, uint64_t seed) {
+int roundsComparedToFresh(json::value& doc, uint64_t seed, int& handPaidLinks) {
   EditLog log(doc.get_object());
   PaymentMatcher matcher(doc, kToday);
+  ManualPaidFinder handPaid(doc, kToday);
   int linkingRounds = 0;
   for (int round = 0; round < 20; ++round) {
     PaymentMatches kept = matcher.matches(), fresh = paymentMatches(doc, kToday);
@@ -39,11 +49,16 @@ int roundsComparedToFresh(json::value& doc, uint64_t seed) {
     for (const Match& m : kept.sure) {
       linkPayment(log, m.txId, m.payable);
       matcher.linked(m.txId, m.payable);
+      handPaid.linked(m.txId, m.payable);
       any = true;
     }
-    for (const PaidLink& l : manualPaidLinks(doc, kToday)) {
+    std::vector<PaidLink> keptPaid = handPaid.links();
+    EXPECT_EQ(described(keptPaid), described(manualPaidLinks(doc, kToday))) << "seed " << seed << ", round " << round;
+    handPaidLinks += static_cast<int>(keptPaid.size());
+    for (const PaidLink& l : keptPaid) {
       linkPayment(log, l.txId, l.payable, l.writeAmount);
       matcher.linked(l.txId, l.payable);
+      handPaid.linked(l.txId, l.payable);
       any = true;
     }
     if (!any) break;
@@ -53,14 +68,16 @@ int roundsComparedToFresh(json::value& doc, uint64_t seed) {
 }
 
 TEST(PaymentMatcher, EveryRoundAnswersAsAFreshMatching) {
-  int laterRounds = 0;
+  int laterRounds = 0, handPaidLinks = 0;
   for (uint64_t seed = 1; seed <= 150; ++seed) {
     json::value doc = testing::reconcileHousehold(seed);
-    laterRounds += roundsComparedToFresh(doc, seed) > 1 ? 1 : 0;
+    laterRounds += roundsComparedToFresh(doc, seed, handPaidLinks) > 1 ? 1 : 0;
     if (::testing::Test::HasFailure()) return;
   }
-  // Households where a second round had links to make: the kept scores were really put to use.
+  // Households where a second round had links to make: the kept scores were really put to use; and
+  // bills paid by hand were linked, so the kept hand-mark reading was put to use too.
   EXPECT_GT(laterRounds, 0);
+  EXPECT_GT(handPaidLinks, 0);
 }
 
 // A bill the person says a payment does not pay stays refused when the bill is scored again.
