@@ -16,7 +16,9 @@
 #include "engine/plan/month_payables.h"
 #include "engine/plan/month_plan.h"
 #include "engine/plan/plan_book.h"
+#include "engine/reconcile/match_score.h"
 #include "engine/reconcile/match_words.h"
+#include "engine/reconcile/payment_matcher.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
@@ -70,17 +72,21 @@ Candidate& withText(Candidate& c) {
 }  // namespace
 
 struct ManualPaidFinder::State {
-  State(const json::value& d, std::string_view t) : document(d), today(t), scope(d.get_object(), t) {}
+  State(const json::value& d, std::string_view t, PaymentMatcher* m)
+      : document(d), today(t), scope(d.get_object(), t), matcher(m) {}
 
   const json::value& document;
   std::string today;
   ReconcileScope scope;
+  PaymentMatcher* matcher;                   // the reading shared, when given
+  std::unordered_set<std::string> linkedTx;  // reported before the statement was read
   bool read = false, anyMark = false;
   std::vector<Candidate> candidates;  // by amount
   std::unordered_map<std::string, size_t> candidateById;
   std::unordered_set<std::string> taken;  // payable keys settled by a payment
-  std::unique_ptr<PlanBook> book;
-  std::unique_ptr<MonthPlan> plan;
+  std::unique_ptr<PlanBook> ownBook;
+  std::unique_ptr<MonthPlan> ownPlan;
+  MonthPlan* plan = nullptr;
   std::unordered_map<std::string, const json::object*> billById;
   // The bills as the plan reads them, in their order; the payables of those with hand marks per month,
   // read on first use and again after a link to the bill.
@@ -90,6 +96,9 @@ struct ManualPaidFinder::State {
   std::set<std::string> billsLinked;
 
   void scan();
+  void addCandidate(const json::object& tx, std::string id, std::string date, double amount);
+  // The matcher's plan while it reads the document itself, else one of this finder's own.
+  bool sharedPlanUsable();
   void planAnew();
   bool isMarked(const json::value& planned) const;
   const std::vector<Payable>& billMonth(const json::value& bill, const std::string& month);
@@ -102,22 +111,27 @@ void ManualPaidFinder::State::scan() {
     if (b.is_object() && hasDateMark(b.get_object())) anyMark = true;
   // Without a hand mark nothing is read: most passes end here.
   if (!anyMark) return;
-  LiveLinks live(document);
-  for (const json::value& v : json::getArray(doc, "transactions")) {
-    if (!v.is_object()) continue;
-    const json::object& tx = v.get_object();
-    std::string_view key = json::getText(tx, "settles"), date = json::getText(tx, "date");
-    if (!key.empty() && live(key)) {
-      taken.insert(std::string(key));
-      continue;
+  if (matcher) {
+    taken = matcher->settledKeys();
+    matcher->forEachExpense([&](const MatchTx& tx) {
+      if (isDateText(tx.date) && !tx.onCard && tx.amount >= 1) addCandidate(*tx.record, tx.id, tx.date, tx.amount);
+    });
+  } else {
+    LiveLinks live(document);
+    for (const json::value& v : json::getArray(doc, "transactions")) {
+      if (!v.is_object()) continue;
+      const json::object& tx = v.get_object();
+      std::string_view key = json::getText(tx, "settles"), date = json::getText(tx, "date");
+      if (!key.empty() && live(key)) {
+        taken.insert(std::string(key));
+        continue;
+      }
+      double amount = json::getNumber(tx, "amount");
+      if (json::getText(tx, "type") != "expense" || isNeutral(v) || !json::hasText(tx, "id") || !isDateText(date) ||
+          date < scope.windowStart() || scope.isCard(json::getText(tx, "institutionId")) || !(amount >= 1))
+        continue;
+      addCandidate(tx, json::getString(tx, "id"), std::string(date), amount);
     }
-    double amount = json::getNumber(tx, "amount");
-    if (json::getText(tx, "type") != "expense" || isNeutral(v) || !json::hasText(tx, "id") || !isDateText(date) ||
-        date < scope.windowStart() || scope.isCard(json::getText(tx, "institutionId")) || !(amount >= 1))
-      continue;
-    Candidate c{&tx, json::getString(tx, "id"), std::string(date), amount};
-    c.refusedBills = refusedBills(tx);
-    candidates.push_back(std::move(c));
   }
   // By amount: a hand mark looks only at payments of about its amount (which one is chosen does not
   // depend on their order: only a single fitting one is).
@@ -128,11 +142,28 @@ void ManualPaidFinder::State::scan() {
     if (b.is_object()) billById.try_emplace(json::getString(b, "id"), &b.get_object());
 }
 
+void ManualPaidFinder::State::addCandidate(const json::object& tx, std::string id, std::string date, double amount) {
+  Candidate c{&tx, std::move(id), std::move(date), amount};
+  c.refusedBills = refusedBills(tx);
+  c.linked = linkedTx.count(c.id) > 0;
+  candidates.push_back(std::move(c));
+}
+
+bool ManualPaidFinder::State::sharedPlanUsable() {
+  // A book working on a copy (the document has damaged records) does not see the links.
+  if (!matcher || &matcher->plan().document() != &document) return false;
+  plan = &matcher->plan();
+  return true;
+}
+
 void ManualPaidFinder::State::planAnew() {
   payables.clear();
-  plan.reset();
-  book = std::make_unique<PlanBook>(document, today);
-  plan = std::make_unique<MonthPlan>(*book);
+  if (!sharedPlanUsable()) {
+    ownPlan.reset();
+    ownBook = std::make_unique<PlanBook>(document, today);
+    ownPlan = std::make_unique<MonthPlan>(*ownBook);
+    plan = ownPlan.get();
+  }
   planned.clear();
   marked.clear();
   for (const json::value& v : json::getArray(plan->document(), "bills")) {
@@ -210,7 +241,10 @@ std::vector<PaidLink> ManualPaidFinder::State::find() {
 }
 
 ManualPaidFinder::ManualPaidFinder(const json::value& document, std::string_view today)
-    : state_(std::make_unique<State>(document, today)) {}
+    : state_(std::make_unique<State>(document, today, nullptr)) {}
+
+ManualPaidFinder::ManualPaidFinder(const json::value& document, std::string_view today, PaymentMatcher& matcher)
+    : state_(std::make_unique<State>(document, today, &matcher)) {}
 
 ManualPaidFinder::~ManualPaidFinder() = default;
 
@@ -220,11 +254,14 @@ std::vector<PaidLink> ManualPaidFinder::links() {
     s.read = true;
     s.scan();
     if (s.anyMark && !s.candidates.empty()) s.planAnew();
-  } else if (s.plan && !s.billsLinked.empty()) {
-    // A book working on a copy (the document has damaged records) does not see the links.
-    if (&s.book->document() != &s.document) {
+  } else if (s.plan) {
+    // The matcher makes its plan anew after a link to an installment: the current one is asked for
+    // each time. A book working on a copy (the document has damaged records) does not see the links.
+    bool shared = s.sharedPlanUsable();
+    bool lostShared = !shared && s.plan != s.ownPlan.get();
+    if (lostShared || (!shared && !s.billsLinked.empty() && &s.plan->document() != &s.document)) {
       s.planAnew();
-    } else {
+    } else if (!s.billsLinked.empty()) {
       for (size_t b = 0; b < s.planned.size(); ++b) {
         std::string id(json::getText(*s.planned[b], "id"));
         if (!s.billsLinked.count(id)) continue;
@@ -243,6 +280,7 @@ void ManualPaidFinder::linked(std::string_view txId, const Payable& p) {
   State& s = *state_;
   if (auto c = s.candidateById.find(std::string(txId)); c != s.candidateById.end())
     s.candidates[c->second].linked = true;
+  else if (!s.read) s.linkedTx.insert(std::string(txId));
   s.taken.insert(p.key);
   if (p.source == "bill") s.billsLinked.insert(p.refId);
 }

@@ -29,9 +29,14 @@ std::vector<PaidLink> manualPaidLinks(const json::value& document, std::string_v
 // are read again. Each links() answers what manualPaidLinks gives on the document as it is then.
 // Holds views into the document: keep it alive, and between calls change it only through the links
 // reported to linked(). Not thread-safe.
+class PaymentMatcher;
+
 class ManualPaidFinder {
  public:
   ManualPaidFinder(const json::value& document, std::string_view today);
+  // Reads the statement and the plan through `matcher` (same document and day; it must outlive this
+  // finder and have answered a matches() before the first links()).
+  ManualPaidFinder(const json::value& document, std::string_view today, PaymentMatcher& matcher);
   ~ManualPaidFinder();
   ManualPaidFinder(const ManualPaidFinder&) = delete;
   ManualPaidFinder& operator=(const ManualPaidFinder&) = delete;

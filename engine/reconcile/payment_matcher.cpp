@@ -279,6 +279,14 @@ PaymentMatches PaymentMatcher::matches() {
   return s.pick();
 }
 
+void PaymentMatcher::forEachExpense(const std::function<void(const MatchTx&)>& fn) const {
+  for (const Candidate& c : state_->candidates) fn(c.tx);
+}
+
+const std::unordered_set<std::string>& PaymentMatcher::settledKeys() const { return state_->settled; }
+
+MonthPlan& PaymentMatcher::plan() { return *state_->plan; }
+
 void PaymentMatcher::linked(std::string_view txId, const Payable& p) {
   State& s = *state_;
   auto c = s.candidateById.find(std::string(txId));

@@ -8,14 +8,19 @@
 // reported to linked(). Not thread-safe.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/core/json.h"
 #include "engine/plan/payable.h"
 #include "engine/reconcile/payment_matches.h"
 
 namespace lorva {
+
+class MonthPlan;
 
 class PaymentMatcher {
  public:
@@ -29,6 +34,14 @@ class PaymentMatcher {
   PaymentMatches matches();
   // Notes that the transaction `txId` was linked to `p` since the last matches().
   void linked(std::string_view txId, const Payable& p);
+
+  // What the first matches() read, for other steps of the pass to use rather than read it again
+  // (only after a matches()): every expense of the look-back window that was unlinked then, in the
+  // document's order; the payable keys paid through a live link (those reported since included); the
+  // plan of the document (made anew after a link to an installment).
+  void forEachExpense(const std::function<void(const MatchTx&)>& fn) const;
+  const std::unordered_set<std::string>& settledKeys() const;
+  MonthPlan& plan();
 
  private:
   struct State;

@@ -61,7 +61,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   // matching repeats until a round links nothing: the next pass must find nothing left to do.
   // The matcher keeps its scores between rounds and scores again only what each link can change.
   PaymentMatcher matcher(document, today);
-  ManualPaidFinder handPaid(document, today);
+  ManualPaidFinder handPaid(document, today, matcher);
   for (int round = 0; round < kMatchRounds; ++round) {
     int before = counts.linked;
     for (const Match& m : matcher.matches().sure) {

@@ -39,7 +39,7 @@ std::vector<std::string> described(const std::vector<PaidLink>& links) {
 int roundsComparedToFresh(json::value& doc, uint64_t seed, int& handPaidLinks) {
   EditLog log(doc.get_object());
   PaymentMatcher matcher(doc, kToday);
-  ManualPaidFinder handPaid(doc, kToday);
+  ManualPaidFinder handPaid(doc, kToday, matcher);
   int linkingRounds = 0;
   for (int round = 0; round < 20; ++round) {
     PaymentMatches kept = matcher.matches(), fresh = paymentMatches(doc, kToday);
