@@ -137,10 +137,13 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   bool mayFit = sameService || lentCard || (!txInstitution.empty() && txInstitution == p.institutionId) ||
                 (close && days <= 5 && tx.paymentLike) || (tx.wordMask & facts.nameMask) ||
                 (facts.taggedInstallment && tx.looseTagText == *p.progress);
-  if (!mayFit) {
-    auto h = history.find(p.refId);
-    if (h == history.end() || !(tx.wordMask & h->second.mask)) return std::nullopt;
+  const PayeeWords* payee = nullptr;
+  if (facts.payee) {
+    payee = *facts.payee;
+  } else if (auto h = history.find(p.refId); h != history.end()) {
+    payee = &h->second;
   }
+  if (!mayFit && !(payee && (tx.wordMask & payee->mask))) return std::nullopt;
   bool shared = sameService && isSharedPlatform(txService);
   // On a shared platform the platform's own words tell nothing about who was paid.
   auto keep = [&](const WordSet& words) {
@@ -174,13 +177,11 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
     because(reason);
   };
 
-  if (!shared) {
-    if (auto h = history.find(p.refId); h != history.end()) {
-      int common = 0;
-      for (const std::string& w : txWords) common += h->second.words.count(w) ? 1 : 0;
-      if (common >= 2 || (common == 1 && exact)) strongSignal(true, {"mesmo destino dos meses anteriores"});
-      else if (common == 1) weakSignal({"destino parecido com o dos meses anteriores"});
-    }
+  if (!shared && payee) {
+    int common = 0;
+    for (const std::string& w : txWords) common += payee->words.count(w) ? 1 : 0;
+    if (common >= 2 || (common == 1 && exact)) strongSignal(true, {"mesmo destino dos meses anteriores"});
+    else if (common == 1) weakSignal({"destino parecido com o dos meses anteriores"});
   }
   if (sameService) {
     if (!shared) strongSignal(true, {"mesmo serviço"});

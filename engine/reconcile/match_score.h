@@ -90,6 +90,9 @@ struct MatchPayable {
   std::uint64_t nameMask;    // of nameWords
   bool lentCard;             // paid with a card lent by `payer`
   bool taggedInstallment;    // an installment with its "k/n"
+  // The payee history of the payable's bill or purchase (nullptr: none yet) when the caller looked it
+  // up once for many pairs; unset, matchScore looks it up in the history it is given.
+  std::optional<const PayeeWords*> payee;
   std::vector<std::string> payerWords;
   std::optional<int> chargeDay;
 };

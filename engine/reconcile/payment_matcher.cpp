@@ -102,6 +102,9 @@ struct PaymentMatcher::State {
   void planAnew();
   MonthCandidates& month(const std::string& m);
   void score(size_t c, int shift, MonthCandidates& month, size_t place);
+  // The facts of a payable, with its payee history looked up once for all its pairs (a link that
+  // starts a history re-reads its payables: see linked()).
+  MatchPayable facts(Payable p);
   void scoreAll();
   // The linked bills' payables read again; false when they no longer fit their places.
   bool refreshBills();
@@ -147,10 +150,17 @@ MonthCandidates& PaymentMatcher::State::month(const std::string& m) {
   if (fresh) {
     for (Payable& p : monthPayables(*plan, m))
       if ((p.source == "bill" || p.source == "installment") && !settled.count(p.key))
-        it->second.slots.push_back({MatchPayable(std::move(p), context), true});
+        it->second.slots.push_back({facts(std::move(p)), true});
     it->second.index();
   }
   return it->second;
+}
+
+MatchPayable PaymentMatcher::State::facts(Payable p) {
+  MatchPayable out(std::move(p), context);
+  auto h = history.find(out.payable.refId);
+  out.payee = h == history.end() ? nullptr : &h->second;
+  return out;
 }
 
 void PaymentMatcher::State::score(size_t c, int shift, MonthCandidates& m, size_t place) {
@@ -205,7 +215,7 @@ bool PaymentMatcher::State::refreshBills() {
       next.paidBy = p.paidBy;
       next.settledBy = p.settledBy;
       next.spent = p.spent;
-      slot.facts = MatchPayable(std::move(next), context);
+      slot.facts = facts(std::move(next));
     }
     list.index();
   }
