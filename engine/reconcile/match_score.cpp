@@ -41,6 +41,11 @@ void PayeeWords::add(const WordSet& more) {
   mask |= wordMask(more);
 }
 
+int MatchContext::institutionKey(std::string_view id) {
+  if (id.empty()) return 0;
+  return institutionKeys_.try_emplace(std::string(id), static_cast<int>(institutionKeys_.size()) + 1).first->second;
+}
+
 bool MatchContext::isPlatformWord(const std::string& key, const std::string& word) {
   if (word == key) return true;
   if (std::optional<json::object> s = services_.byKey(key)) {
@@ -81,6 +86,7 @@ MatchTx::MatchTx(const json::object& tx, MatchContext& context)
       words(&context.wordsOf(description)),
       wordMask(lorva::wordMask(*words)),
       day(dayNumber(date)),
+      institutionKey(context.institutionKey(institutionId)),
       onCard(context.scope().isCard(institutionId)),
       paymentLike(isPaymentLikeText(folded)),
       automaticDebit(isAutomaticDebitText(folded)),
@@ -95,6 +101,7 @@ MatchPayable::MatchPayable(Payable p, MatchContext& context)
       dueMonth(monthOf(payable.dueDate)),
       nameWords(&context.wordsOf(payable.name)),
       nameMask(wordMask(*nameWords)),
+      institutionKey(context.institutionKey(payable.institutionId)),
       lentCard(payable.method == "terceiro"),
       taggedInstallment(payable.source == "installment" && payable.progress),
       payerWords(textPieces(foldText(payable.payer))),
@@ -130,13 +137,12 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   if (!txService.empty() && !payService.empty() && txService != payService) return std::nullopt;
   bool sameService = !txService.empty() && txService == payService;
   bool lentCard = facts.lentCard;
-  std::string_view txInstitution = tx.institutionId;
+  bool sameInstitution = tx.institutionKey != 0 && tx.institutionKey == facts.institutionKey;
   // A pair fits only on some signal of who was paid or a payment close in value and day; most pairs
   // have none, and are passed over before their words are read (every test below is one the rules
   // after it need to accept the pair).
-  bool mayFit = sameService || lentCard || (!txInstitution.empty() && txInstitution == p.institutionId) ||
-                (close && days <= 5 && tx.paymentLike) || (tx.wordMask & facts.nameMask) ||
-                (facts.taggedInstallment && tx.looseTagText == *p.progress);
+  bool mayFit = sameService || lentCard || sameInstitution || (close && days <= 5 && tx.paymentLike) ||
+                (tx.wordMask & facts.nameMask) || (facts.taggedInstallment && tx.looseTagText == *p.progress);
   const PayeeWords* payee = nullptr;
   if (facts.payee) {
     payee = *facts.payee;
@@ -196,7 +202,7 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   bool txOnCard = tx.onCard;
   bool equalTag = false;
   if (facts.taggedInstallment) {
-    bool tolerant = txOnCard && txInstitution == p.institutionId;
+    bool tolerant = txOnCard && tx.institutionId == p.institutionId;
     if (const std::optional<InstallmentTag>& tag = tolerant ? tx.looseTag : tx.strictTag)
       if (tagText(*tag) != *p.progress) return std::nullopt;
     if (tx.looseTagText == *p.progress) {
@@ -215,7 +221,7 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
     weak = true;
   }
   if (nameWords > 0) because({"nome parecido"});
-  if (!txInstitution.empty() && txInstitution == p.institutionId) {
+  if (sameInstitution) {
     if (tx.categoryId == p.categoryId && days <= 10) strongSignal(false, {"mesmo banco e categoria"});
     else weakSignal({"mesma conta ou cartão"});
   }

@@ -45,12 +45,16 @@ class MatchContext {
   const WordSet& wordsOf(std::string_view text);
   // The words that only name the platform `key` (its name and key, and words that detect as it).
   bool isPlatformWord(const std::string& key, const std::string& word);
+  // A number standing for an institution id, the same for the same id (0 for none): pairs compare
+  // numbers, not texts.
+  int institutionKey(std::string_view id);
 
  private:
   const ReconcileScope& scope_;
   ServiceMatcher services_;
   std::unordered_map<std::string, std::string> serviceCache_;
   std::unordered_map<std::string, WordSet> wordCache_;
+  std::unordered_map<std::string, int> institutionKeys_;
 };
 
 // The identity words of the transactions already paying one bill or purchase through a live link.
@@ -75,6 +79,7 @@ struct MatchTx {
   const WordSet* words;    // matchWords of the description (owned by the context)
   std::uint64_t wordMask;  // of words
   std::optional<int> day;  // days since 2000-01-01; nothing for a date that does not read
+  int institutionKey;      // MatchContext::institutionKey
   bool onCard, paymentLike, automaticDebit;
   std::optional<InstallmentTag> strictTag, looseTag;
   std::string looseTagText;  // "3/10"; "" without a tag
@@ -88,6 +93,7 @@ struct MatchPayable {
   std::string service, chargeMonth, dueMonth;
   const WordSet* nameWords;  // owned by the context
   std::uint64_t nameMask;    // of nameWords
+  int institutionKey;        // MatchContext::institutionKey
   bool lentCard;             // paid with a card lent by `payer`
   bool taggedInstallment;    // an installment with its "k/n"
   // The payee history of the payable's bill or purchase (nullptr: none yet) when the caller looked it
