@@ -57,6 +57,12 @@ bool MatchContext::isPlatformWord(const std::string& key, const std::string& wor
 
 namespace {
 
+const PayeeWords* payeeOf(const MatchPayable& facts, const PaymentHistory& history) {
+  if (facts.payee) return *facts.payee;
+  auto h = history.find(facts.payable.refId);
+  return h == history.end() ? nullptr : &h->second;
+}
+
 std::string tagText(const InstallmentTag& t) { return std::to_string(t.current) + "/" + std::to_string(t.count); }
 
 // Day numbers make the distance of a pair a subtraction; a text that does not read is left to
@@ -111,6 +117,25 @@ bool tooFarApart(const MatchTx& tx, const MatchPayable& p) {
   return !p.payable.noDue && tx.day && p.chargeDay && std::abs(*p.chargeDay - *tx.day) > kMatchDays;
 }
 
+// Every test here is one that the rules of matchScore need to accept a pair: a signal of who was paid
+// (same service, a lent card, same institution, a shared word with the payable's name or payees, the
+// installment's number) or a payment close in value and day.
+bool mayFit(const MatchTx& tx, const MatchPayable& facts, const PaymentHistory& history) {
+  const Payable& p = facts.payable;
+  bool sameService = !tx.service.empty() && tx.service == facts.service;
+  if (sameService || facts.lentCard || (tx.institutionKey != 0 && tx.institutionKey == facts.institutionKey) ||
+      (tx.wordMask & facts.nameMask) || (facts.taggedInstallment && tx.looseTagText == *p.progress))
+    return true;
+  const PayeeWords* payee = payeeOf(facts, history);
+  if (payee && (tx.wordMask & payee->mask)) return true;
+  if (!tx.paymentLike || std::fabs(tx.amount - p.amount) > std::max(0.05, 0.01 * p.amount)) return false;
+  // Close in value: the day decides (as matchScore counts it).
+  int days = p.noDue                     ? (tx.month == facts.dueMonth ? 0 : 99)
+             : tx.day && facts.chargeDay ? std::abs(*facts.chargeDay - *tx.day)
+                                         : std::abs(daysBetween(tx.date, facts.charge()));
+  return days <= 5;
+}
+
 std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history, MatchContext& ctx) {
   return matchScore(tx, MatchPayable(p, ctx), history, ctx);
 }
@@ -138,18 +163,7 @@ std::optional<Match> matchScore(const MatchTx& tx, const MatchPayable& facts, co
   bool sameService = !txService.empty() && txService == payService;
   bool lentCard = facts.lentCard;
   bool sameInstitution = tx.institutionKey != 0 && tx.institutionKey == facts.institutionKey;
-  // A pair fits only on some signal of who was paid or a payment close in value and day; most pairs
-  // have none, and are passed over before their words are read (every test below is one the rules
-  // after it need to accept the pair).
-  bool mayFit = sameService || lentCard || sameInstitution || (close && days <= 5 && tx.paymentLike) ||
-                (tx.wordMask & facts.nameMask) || (facts.taggedInstallment && tx.looseTagText == *p.progress);
-  const PayeeWords* payee = nullptr;
-  if (facts.payee) {
-    payee = *facts.payee;
-  } else if (auto h = history.find(p.refId); h != history.end()) {
-    payee = &h->second;
-  }
-  if (!mayFit && !(payee && (tx.wordMask & payee->mask))) return std::nullopt;
+  const PayeeWords* payee = payeeOf(facts, history);
   bool shared = sameService && isSharedPlatform(txService);
   // On a shared platform the platform's own words tell nothing about who was paid.
   auto keep = [&](const WordSet& words) {

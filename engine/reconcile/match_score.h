@@ -107,6 +107,10 @@ struct MatchPayable {
 // cannot tell.
 bool tooFarApart(const MatchTx& tx, const MatchPayable& p);
 
+// Whether the pair may fit at all, from what is quick to compare (a test before scoring many pairs):
+// false only for pairs matchScore refuses.
+bool mayFit(const MatchTx& tx, const MatchPayable& p, const PaymentHistory& history);
+
 // The fit of `tx` (an expense record) to `p`, or nothing when they cannot be the same payment.
 std::optional<Match> matchScore(const MatchTx& tx, const Payable& p, const PaymentHistory& history,
                                 MatchContext& context);

@@ -167,7 +167,7 @@ void PaymentMatcher::State::score(size_t c, int shift, MonthCandidates& m, size_
   const Candidate& candidate = candidates[c];
   const Slot& slot = m.slots[place];
   if (candidate.taken || !slot.free || tooFarApart(candidate.tx, slot.facts) ||
-      candidate.refused.count(slot.facts.payable.refId))
+      !mayFit(candidate.tx, slot.facts, history) || candidate.refused.count(slot.facts.payable.refId))
     return;
   if (std::optional<Match> match = matchScore(candidate.tx, slot.facts, history, context))
     pairs.push_back({c, shift, place, &m, std::move(*match)});
