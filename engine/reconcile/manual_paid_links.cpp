@@ -28,6 +28,7 @@ struct Candidate {
   const json::object* tx;
   std::string id, date;
   double amount;
+  int day;                                     // days since 2000-01-01
   std::vector<std::string> refusedBills = {};  // bills the person said it does not pay
   bool linked = false;                         // linked since the statement was read
   // Read once, the first time the payment is near a hand mark.
@@ -57,6 +58,20 @@ std::vector<std::string> refusedBills(const json::object& tx) {
     if (end != std::string_view::npos) out.emplace_back(key.substr(5, end - 5));
   }
   return out;
+}
+
+// Distances in days become subtractions; the dates were checked to read.
+int dayNumber(std::string_view date) { return daysBetween("2000-01-01", date); }
+
+// The months of a bill with a hand-marked occurrence whose payment is not linked yet: only they can
+// give a link.
+std::unordered_set<std::string> openMarkMonths(const json::object& bill, const std::unordered_set<std::string>& taken) {
+  std::unordered_set<std::string> months;
+  std::string prefix = "bill:" + std::string(json::getText(bill, "id")) + ":";
+  for (const auto& [occurrence, mark] : json::getObject(bill, "paid"))
+    if (mark.is_string() && isDateText(mark.get_string()) && !taken.count(prefix + std::string(occurrence)))
+      months.insert(std::string(occurrence).substr(0, 7));
+  return months;
 }
 
 Candidate& withText(Candidate& c) {
@@ -143,7 +158,8 @@ void ManualPaidFinder::State::scan() {
 }
 
 void ManualPaidFinder::State::addCandidate(const json::object& tx, std::string id, std::string date, double amount) {
-  Candidate c{&tx, std::move(id), std::move(date), amount};
+  Candidate c{&tx, std::move(id), std::move(date), amount, 0};
+  c.day = dayNumber(c.date);
   c.refusedBills = refusedBills(tx);
   c.linked = linkedTx.count(c.id) > 0;
   candidates.push_back(std::move(c));
@@ -189,11 +205,16 @@ const std::vector<Payable>& ManualPaidFinder::State::billMonth(const json::value
 std::vector<PaidLink> ManualPaidFinder::State::find() {
   std::vector<PaidLink> out;
   std::unordered_set<std::string> used, takenNow;
+  std::vector<std::unordered_set<std::string>> open(planned.size());
+  for (size_t b = 0; b < planned.size(); ++b)
+    if (marked[b])
+      if (auto record = billById.find(std::string(json::getText(*planned[b], "id"))); record != billById.end())
+        open[b] = openMarkMonths(*record->second, taken);
   std::string last = addMonths(monthOf(today), 1);
   for (std::string month = addMonths(monthOf(today), -kLookBackMonths); month <= last; month = addMonths(month, 1)) {
     std::vector<const Payable*> monthPayables;
     for (size_t b = 0; b < planned.size(); ++b)
-      if (marked[b])
+      if (marked[b] && open[b].count(month))
         for (const Payable& p : billMonth(*planned[b], month)) monthPayables.push_back(&p);
     // In the month's order (by due date, bills as listed), so the first hand mark takes its payment first.
     std::stable_sort(monthPayables.begin(), monthPayables.end(),
@@ -207,6 +228,7 @@ std::vector<PaidLink> ManualPaidFinder::State::find() {
       std::string occurrence = p.key.substr(p.key.rfind(':') + 1);
       std::string_view paidOn = paidDate(bill, occurrence);
       if (!isDateText(paidOn)) continue;
+      int paidDay = dayNumber(paidOn), dueDay = dayNumber(p.dueDate);
       std::string_view bank = scope.brandOf(json::getText(bill, "institutionId"));
       WordSet nameWords = matchWords(foldText(p.name));
       std::vector<const Candidate*> near, preferred;
@@ -216,7 +238,7 @@ std::vector<PaidLink> ManualPaidFinder::State::find() {
       for (auto it = from; it != candidates.end() && it->amount <= p.amount + reach + 0.01; ++it) {
         Candidate& c = *it;
         if (c.linked || std::fabs(c.amount - p.amount) > reach) continue;
-        if (std::abs(daysBetween(c.date, paidOn)) > 3 || std::abs(daysBetween(c.date, p.dueDate)) > 15) continue;
+        if (std::abs(c.day - paidDay) > 3 || std::abs(c.day - dueDay) > 15) continue;
         if (used.count(c.id) || std::count(c.refusedBills.begin(), c.refusedBills.end(), p.refId)) continue;
         near.push_back(&c);
         withText(c);
