@@ -3,6 +3,7 @@
 #include "engine/reconcile/payment_matcher.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -45,25 +46,50 @@ struct Slot {
   bool free = true;
 };
 
+// What the first look at a pair reads of its payable, packed apart from the payable so that the long
+// loop over a month's payables stays in the cache. It lets through every pair mayFit lets through.
+struct FirstLook {
+  static constexpr int kNoDay = INT_MIN;
+  std::uint64_t words;  // the name's and the payees' words (wordMask)
+  int chargeDay;        // kNoDay when day numbers do not tell the distance
+  int institution;      // MatchContext::institutionKey
+  bool anySign;         // a service, a lent card or an installment number: always scored
+
+  explicit FirstLook(const MatchPayable& f)
+      : words(f.nameMask | (f.payee && *f.payee ? (*f.payee)->mask : 0)),
+        chargeDay(!f.payable.noDue && f.chargeDay ? *f.chargeDay : kNoDay),
+        institution(f.institutionKey),
+        anySign(!f.service.empty() || f.lentCard || f.taggedInstallment) {}
+
+  bool worthScoring(const MatchTx& tx) const {
+    if (chargeDay != kNoDay && tx.day && std::abs(chargeDay - *tx.day) > kMatchDays) return false;
+    return anySign || (tx.wordMask & words) || (tx.institutionKey != 0 && tx.institutionKey == institution) ||
+           tx.paymentLike;
+  }
+};
+
 // A month's free payables, and their order by amount: an expense is scored only against those whose
 // amount it could match (scoring every pair of a large household took seconds).
 struct MonthCandidates {
   std::vector<Slot> slots;
   std::vector<std::pair<double, size_t>> byAmount;
-  using Entry = std::vector<std::pair<double, size_t>>::const_iterator;
+  std::vector<FirstLook> firstLooks;  // in the order of byAmount
 
   void index() {
     byAmount.clear();
+    firstLooks.clear();
     for (size_t i = 0; i < slots.size(); ++i) byAmount.emplace_back(slots[i].facts.payable.amount, i);
     std::sort(byAmount.begin(), byAmount.end());
+    for (const auto& [amount, place] : byAmount) firstLooks.emplace_back(slots[place].facts);
   }
-  // The payables an expense of `amount` could match on the amount (in amount order: pairs keep their
-  // place and are put in order when picked).
-  std::pair<Entry, Entry> near(double amount) const {
+  // The positions in byAmount of the payables an expense of `amount` could match on the amount (pairs
+  // keep their place and are put in order when picked).
+  std::pair<size_t, size_t> near(double amount) const {
     double lo = std::min({amount - 2, amount / 1.3, amount / 0.7}) - 0.01;
     double hi = std::max({amount + 2, amount / 1.3, amount / 0.7}) + 0.01;
     auto from = std::lower_bound(byAmount.begin(), byAmount.end(), std::make_pair(lo, size_t{0}));
-    return {from, std::upper_bound(from, byAmount.end(), std::make_pair(hi, SIZE_MAX))};
+    auto to = std::upper_bound(from, byAmount.end(), std::make_pair(hi, SIZE_MAX));
+    return {static_cast<size_t>(from - byAmount.begin()), static_cast<size_t>(to - byAmount.begin())};
   }
 };
 
@@ -180,7 +206,8 @@ void PaymentMatcher::State::scoreAll() {
     for (int shift = -1; shift <= 2; ++shift) {
       MonthCandidates& m = month(addMonths(candidates[c].tx.month, shift));
       auto [from, to] = m.near(candidates[c].tx.amount);
-      for (auto it = from; it != to; ++it) score(c, shift, m, it->second);
+      for (size_t i = from; i < to; ++i)
+        if (m.firstLooks[i].worthScoring(candidates[c].tx)) score(c, shift, m, m.byAmount[i].second);
     }
   }
 }
