@@ -151,8 +151,9 @@ void PaymentMatcher::State::scan() {
       continue;
     }
     std::string_view date = json::getText(tx, "date");
-    if (json::getText(tx, "type") != "expense" || isNeutral(v) || !json::hasText(tx, "id") || !isDateText(date) ||
-        date < scope.windowStart())
+    // The window first: it leaves out most of a long history at the cost of one field.
+    if (date < scope.windowStart() || !isDateText(date) || json::getText(tx, "type") != "expense" || isNeutral(v) ||
+        !json::hasText(tx, "id"))
       continue;
     Candidate c{MatchTx(tx, context), {}, false};
     for (const json::value& k : json::getArray(tx, "notSettles"))
