@@ -185,9 +185,9 @@ TEST(ReconcileRepairs, ANewDocumentHasNoRepairLeft) {
   json::value fresh = defaultDocument("2026-03-16T12:00:00.000Z");
   EXPECT_FALSE(reconcileDocument(fresh, kToday).changed) << repairsOf(fresh);
 
-  json::value entries = household(
-      list({tx("r", "GELADEIRA 03/10", R"(, "released": "inst:p:2", "notSettles": ["inst:p:2"])")}), "[0,1,2]",
-      kConnected);
+  json::value entries =
+      household(list({tx("r", "GELADEIRA 03/10", R"(, "released": "inst:p:2", "notSettles": ["inst:p:2"])")}),
+                "[0,1,2]", kConnected);
   for (const char* member : {"institutions", "purchases", "transactions"})
     fresh.get_object()[member] = entries.get_object()[member];
   reconcileDocument(fresh, kToday);

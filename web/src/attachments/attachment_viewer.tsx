@@ -6,7 +6,7 @@ import { lazy, Suspense } from "preact/compat";
 import { useEffect, useState } from "preact/hooks";
 import { call } from "../bridge/bridge";
 import { currentHost } from "../bridge/host";
-import { saveFile } from "../bridge/save_file";
+import { notSavedText, saveFile } from "../bridge/save_file";
 import { Dialog } from "../ui/dialog";
 import { Select } from "../ui/select";
 import { releaseUndo } from "../ui/payable";
@@ -35,7 +35,7 @@ export function AttachmentViewer({ record, readOnly, onClose, onRemoved }: Viewe
       // A browser's download shows itself; the desktop's dialog closes without a trace.
       if (saved && host === "desktop") toast("Arquivo salvo.", "success");
     } catch (e) {
-      toast(`Não foi possível salvar o arquivo (${e instanceof Error ? e.message : String(e)}).`, "error");
+      toast(notSavedText(e), "error");
     }
   };
 
