@@ -176,7 +176,7 @@ json::object refuseLink(json::object working) {
     working["notSettles"] = std::move(list);
   }
   // A card payment stays one: refusing this invoice does not say it pays none (the flag may come from the
-  // bank's invoice figures, which no text shows). Only its switch clears it.
+  // bank's invoice figures, which no text shows). Its switch, or a change of type, clears it.
   return working;
 }
 

@@ -1,6 +1,6 @@
-// Which attachment bytes a device keeps (table `blobs` of lorva.db): all their ids, for the orphan sweep,
-// or whether one is here, for the viewer. The database's thread only. Throws std::runtime_error with SQLite's reason on
-// a storage failure.
+// Which attachment bytes a device keeps (table `blobs` of lorva.db): all their ids, for the orphan
+// sweep, or whether one is here, for the viewer. The database's thread only. Throws std::runtime_error
+// with SQLite's reason on a storage failure.
 #pragma once
 
 #include <string>
