@@ -23,6 +23,22 @@ std::string extensionOf(const std::string& name) {
   return ext.size() > 1 ? ext.substr(1) : std::string();
 }
 
+// Why a chosen file could not be written, in the person's words where the cause is a common one.
+std::string saveFailureReason(const GError* error) {
+  if (error->domain == G_FILE_ERROR) {
+    switch (error->code) {
+      case G_FILE_ERROR_NOENT: return "a pasta escolhida não existe";
+      case G_FILE_ERROR_ACCES:
+      case G_FILE_ERROR_PERM: return "sem permissão para gravar nesta pasta";
+      case G_FILE_ERROR_NOSPC: return "não há espaço livre no disco";
+      case G_FILE_ERROR_ROFS: return "a pasta escolhida é somente leitura";
+      case G_FILE_ERROR_ISDIR: return "já existe uma pasta com esse nome";
+      default: break;
+    }
+  }
+  return error->message;
+}
+
 SaveRequest saveRequest(const json::object& args) {
   SaveRequest request;
   request.name = std::string(json::getText(args, "name"));
@@ -53,9 +69,10 @@ void saveFile(Shell& shell, const json::object& args, Done done) {
     // Written beside and renamed over: a failed write never leaves a half-written file.
     GError* error = nullptr;
     if (!g_file_set_contents(path->c_str(), content->data(), static_cast<gssize>(content->size()), &error)) {
-      std::string message = std::string("Não foi possível salvar o arquivo: ") + error->message;
+      // Only the reason: the page puts it in its own sentence.
+      std::string reason = saveFailureReason(error);
       g_error_free(error);
-      return done(failed(message));
+      return done(failed(reason));
     }
     done(ok(true));
   });

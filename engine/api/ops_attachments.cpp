@@ -13,6 +13,7 @@
 #include "engine/capture/attachment_rules.h"
 #include "engine/core/errors.h"
 #include "engine/core/money.h"
+#include "engine/platform/blob_listing.h"
 #include "engine/platform/database.h"
 #include "engine/platform/image_reduction.h"
 #include "engine/runtime/engine.h"
@@ -201,11 +202,14 @@ void registerAttachmentOps(Registry& r) {
   });
   r.add("attachmentsOf", {"owner"}, [](Engine& e, const json::object& a) -> json::value {
     std::string owner = ownerArg(a);
+    Database* db = e.database();
     json::array out;
     for (const json::value& v : json::getArray(e.store().data(), "attachments"))
       if (json::getText(v, "owner") == owner) {
         json::object row = v.get_object();
         row["sizeText"] = formatSize(static_cast<std::int64_t>(json::getNumber(v, "size")));
+        // The bytes can be saved when kept here or fetched from the synchronised copy.
+        row["available"] = json::isTrue(v, "remote") || (db && hasBlob(*db, json::getText(v, "id")));
         out.push_back(std::move(row));
       }
     return out;

@@ -11,7 +11,6 @@
 #include "engine/core/money.h"
 #include "engine/core/text.h"
 #include "engine/plan/card_cycle.h"
-#include "engine/plan/card_text.h"
 #include "engine/plan/counting.h"
 
 namespace lorva {
@@ -176,10 +175,8 @@ json::object refuseLink(json::object working) {
       list.emplace_back(key);
     working["notSettles"] = std::move(list);
   }
-  if (json::isTrue(working, "cardPayment") && !isCardPaymentText(json::value(working))) {
-    json::removeMember(working, "cardPayment");
-    working["notCardPayment"] = true;
-  }
+  // A card payment stays one: refusing this invoice does not say it pays none (the flag may come from the
+  // bank's invoice figures, which no text shows). Its switch, or a change of type, clears it.
   return working;
 }
 

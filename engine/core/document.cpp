@@ -66,11 +66,15 @@ json::array numbersOf(const json::value* v) {
   return out;
 }
 
-json::array loadRepairNames() {
+// Every one-time repair, as done: the load repairs (run over no transactions) and the reconciliation
+// pass's. Those mend what earlier versions left, which a new document cannot hold; "card-relink" run
+// later, once a card is connected, would even link back charges the person released by hand.
+json::array newDocumentRepairs() {
   json::array noTransactions;
   std::vector<std::string> done = runLoadRepairs(noTransactions, {});
   json::array out;
   for (auto& name : done) out.emplace_back(name);
+  for (const char* name : {"card-relink", "installment-number"}) out.emplace_back(name);
   return out;
 }
 
@@ -131,9 +135,9 @@ json::object defaultSettings() {
 
 json::value defaultDocument(const std::string& nowIso) {
   json::object settings = defaultSettings();
-  // A new document is already at the current catalogue and needs no load repair: without these marks
+  // A new document is already at the current catalogue and needs no repair: without these marks
   // its first reload would bring back deleted categories and re-run repairs over the user's own entries.
-  settings["repairs"] = loadRepairNames();
+  settings["repairs"] = newDocumentRepairs();
   settings["categoriesVersion"] = kCategoriesVersion;
   json::object doc;
   doc["version"] = 1;

@@ -19,8 +19,8 @@ std::string_view identityField(std::string_view collection);
 // The settings that belong to this device and are never taken from a synchronised copy.
 const std::vector<std::string>& deviceLocalSettings();
 
-// A new document: default settings, the 35 catalogue categories, empty collections, version 1,
-// updatedAt = nowIso.
+// A new document: default settings with every one-time repair listed as done, the 35 catalogue
+// categories, empty collections, version 1, updatedAt = nowIso.
 json::value defaultDocument(const std::string& nowIso);
 
 // The load rule: any JSON value (even a non-object) becomes a well-formed document. Unknown top-level

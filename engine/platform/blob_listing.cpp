@@ -11,4 +11,10 @@ std::vector<std::string> listBlobIds(Database& db) {
   return out;
 }
 
+bool hasBlob(Database& db, std::string_view id) {
+  SqliteStatement stmt(db.handle(), "SELECT 1 FROM blobs WHERE id = ?1", "Lista de anexos");
+  stmt.bind(1, id);
+  return stmt.step();
+}
+
 }  // namespace lorva

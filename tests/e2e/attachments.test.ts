@@ -1,8 +1,8 @@
 // Attachments in Debian's Chromium against `lorva serve`, on the example household as of 2026-03-10:
 // attach a photo to a transaction, open it in the viewer, delete it and bring it back with "Desfazer";
 // a PDF asked for as a product photo is kept as an invoice, its page is drawn and "Baixar" downloads it
-// byte for byte; a cancelled new expense keeps nothing; the viewer by keyboard alone; no serious
-// accessibility fault.
+// byte for byte; an attachment whose bytes never reached this device offers no "Baixar"; a cancelled new
+// expense keeps nothing; the viewer by keyboard alone; no serious accessibility fault.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
@@ -153,6 +153,38 @@ describe("attachments of a transaction", () => {
     assert.deepEqual(readFileSync((await download.path())!), pdf());
     await viewer.getByRole("button", { name: "Fechar" }).click();
     await editor.getByRole("button", { name: "Salvar" }).click();
+    await editor.waitFor({ state: "detached" });
+    await closeSheet(app);
+  });
+
+  test("an attachment whose bytes never reached this device offers no \"Baixar\" and says why", async () => {
+    const { page } = app;
+    const owner = (await attachments(app))[0].owner;
+    const missing = "Este anexo ainda não foi baixado. Conecte-se à internet e sincronize em Backup e sincronização.";
+    const records = [
+      { id: "sem-bytes-foto", name: "foto-do-outro-celular.jpg", type: "image/jpeg", kind: "produto" },
+      { id: "sem-bytes-ofx", name: "extrato.ofx", type: "application/x-ofx", kind: "outro" },
+    ];
+    for (const r of records) await app.call("upsert", { collection: "attachments", record: { ...r, owner, size: 2048 } });
+    const editor = await openFirstTransactionEditor(app);
+    for (const r of records) {
+      const thumb = editor.getByRole("button", { name: r.name });
+      await thumb.focus();
+      await page.keyboard.press("Enter");
+      const viewer = page.getByRole("dialog", { name: r.name });
+      await viewer.getByRole("alert").getByText(missing).waitFor();
+      assert.equal(await viewer.getByRole("button", { name: "Baixar" }).count(), 0, r.name);
+      assert.deepEqual(await seriousViolations(page), [], r.name);
+      await page.keyboard.press("Escape");
+      await viewer.waitFor({ state: "detached" });
+    }
+    // A file that is here still offers it.
+    await editor.getByRole("button", { name: /^recibo\.png/ }).click();
+    const here = page.getByRole("dialog", { name: "recibo.png" });
+    await here.getByRole("button", { name: "Baixar" }).waitFor();
+    await page.keyboard.press("Escape");
+    await here.waitFor({ state: "detached" });
+    await editor.getByRole("button", { name: "Cancelar" }).click();
     await editor.waitFor({ state: "detached" });
     await closeSheet(app);
   });

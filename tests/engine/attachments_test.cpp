@@ -1,8 +1,10 @@
 // Attachments: sizes and names, the kind kept, the types the face may be served, a picture whose header
 // declares too many pixels refused before anything decodes it, the 10 MiB limit, an add that arrives
-// after its editor was cancelled, the batch of a cancelled editor, and the orphan sweep's grace.
+// after its editor was cancelled, the batch of a cancelled editor, which bytes can be saved, and the
+// orphan sweep's grace.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/capture/attachment_rules.h"
@@ -114,6 +116,23 @@ TEST_F(Attachments, AddedFilesAreCountedAndReadBack) {
   // The bill's row counts it.
   EXPECT_EQ(json::getNumber(json::getArray(call("view.bills", R"({"month":"2026-03"})"), "monthly")[0], "attachments"),
             1);
+}
+
+// "Baixar" is offered only for bytes this device has or can fetch: kept here, or uploaded to the
+// synchronised copy. A record that came without its bytes (never uploaded) has nothing to save.
+TEST_F(Attachments, TheListSaysWhoseBytesCanBeSaved) {
+  add("bill:b1", "aqui.jpg", "image/jpeg", "bytes daqui");
+  for (const char* record : {R"({"id":"sem-bytes","owner":"bill:b1","kind":"nota","name":"longe.pdf",
+                                 "type":"application/pdf","size":10})",
+                             R"({"id":"na-nuvem","owner":"bill:b1","kind":"nota","name":"nuvem.pdf",
+                                 "type":"application/pdf","size":10,"remote":true})"})
+    call("upsert", std::string(R"({"collection":"attachments","record":)") + record + "}");
+  std::map<std::string, bool> available;
+  json::value rows = call("attachmentsOf", R"({"owner":"bill:b1"})");
+  for (const json::value& row : rows.as_array())
+    available[std::string(json::getText(row, "name"))] = json::isTrue(row, "available");
+  EXPECT_EQ(available, (std::map<std::string, bool>{{"aqui.jpg", true}, {"longe.pdf", false}, {"nuvem.pdf", true}}));
+  EXPECT_THROW(call("attachmentData", R"({"id":"sem-bytes"})"), UserError);
 }
 
 TEST_F(Attachments, OversizedFilesAndPixelBombsAreRefusedAndNothingIsStored) {

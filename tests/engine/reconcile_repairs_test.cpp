@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/document.h"
 #include "engine/core/json.h"
 #include "engine/reconcile/reconcile.h"
 
@@ -176,6 +177,21 @@ TEST(ReconcileRepairs, CardRelinkIsRecordedOnlyOnceItRan) {
     EXPECT_EQ(repairsOf(doc), R"(["reserve-substring","installment-number","card-relink"])");
     EXPECT_EQ(linksOf(doc), "r:2 | [0,1,2]");
   }
+}
+
+// A new document holds nothing an earlier version left wrong: its first pass writes nothing, and a charge
+// the person released by hand stays released once a connected card appears.
+TEST(ReconcileRepairs, ANewDocumentHasNoRepairLeft) {
+  json::value fresh = defaultDocument("2026-03-16T12:00:00.000Z");
+  EXPECT_FALSE(reconcileDocument(fresh, kToday).changed) << repairsOf(fresh);
+
+  json::value entries =
+      household(list({tx("r", "GELADEIRA 03/10", R"(, "released": "inst:p:2", "notSettles": ["inst:p:2"])")}),
+                "[0,1,2]", kConnected);
+  for (const char* member : {"institutions", "purchases", "transactions"})
+    fresh.get_object()[member] = entries.get_object()[member];
+  reconcileDocument(fresh, kToday);
+  EXPECT_EQ(linksOf(fresh), "| [0,1,2]");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/errors.h"
 #include "tests/support/engine_fixture.h"
@@ -158,6 +159,60 @@ TEST_F(TransactionSave, TwoPartialInvoicePaymentsMarkItPaidTogether) {
   // Deleting the second payment unmarks the invoice again.
   call("removeTransaction", "{\"id\":\"" + ids[1] + "\"}");
   EXPECT_EQ(paidMark("fat", "2026-03"), "");
+}
+
+// A Pix the pass took for a card invoice payment only from the bank's invoice figure (its text names no
+// invoice) and linked to the bill that stands for the card. Edits that leave the role alone keep it, and
+// the next pass has nothing to set again; the switch clears it for good; an income is no payment.
+class FlaggedByTheBank : public TransactionSave {
+ protected:
+  void SetUp() override {
+    TransactionSave::SetUp();
+    use(R"({
+      "institutions": [{"id": "itau", "name": "Itaú", "kind": "bank", "brand": "itau"},
+                       {"id": "nucard", "name": "Cartão Nubank", "kind": "card", "brand": "nubank",
+                        "externalId": "ext-1",
+                        "bills": [{"id": "b3", "dueDate": "2026-03-10", "closeDate": "2026-03-03",
+                                   "total": 1543.21, "paid": 0}]}],
+      "categories": [{"id": "c-fatura", "name": "Fatura do cartão", "group": "essenciais"},
+                     {"id": "c-lazer", "name": "Lazer", "group": "lazer"}],
+      "bills": [{"id": "fatnu", "name": "Cartão Nubank", "amount": 0, "dueDay": 10, "recurrence": "monthly",
+                 "start": "2026-01", "categoryId": "c-fatura", "institutionId": "nucard", "paid": {},
+                 "overrides": {}}],
+      "transactions": [{"id": "pix", "date": "2026-03-08", "description": "Pix enviado", "amount": 1543.21,
+                        "type": "expense", "institutionId": "itau"}]})",
+        "2026-04-30");
+    call("reconcile");
+  }
+};
+
+TEST_F(FlaggedByTheBank, EditsKeepTheRoleUnlessThePersonClearsIt) {
+  ASSERT_TRUE(json::isTrue(record("transactions", "pix"), "cardPayment"));
+  ASSERT_EQ(json::getString(record("transactions", "pix"), "settles"), "bill:fatnu:2026-03");
+  struct Case {
+    const char* name;
+    std::vector<const char*> changes;
+    bool cardPayment, notCardPayment;
+  };
+  const Case cases[] = {
+      {"a category", {R"({"action":"set","field":"categoryId","value":"c-lazer"})"}, true, false},
+      {"\"Não é o mesmo\" on the invoice", {R"({"action":"refuseLink"})"}, true, false},
+      {"the switch turned off", {R"({"action":"role","role":"cardPayment","on":false})"}, false, true},
+      {"made an income", {R"({"action":"type","value":"income"})"}, false, false},
+  };
+  std::string start = json::stringify(doc());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    call("replaceData", "{\"document\":" + start + "}");
+    json::object s = open(R"({"id":"pix"})");
+    for (const char* change : c.changes) s = update(s, change);
+    save(s);
+    json::object saved = record("transactions", "pix");
+    EXPECT_EQ(json::isTrue(saved, "cardPayment"), c.cardPayment);
+    EXPECT_EQ(json::isTrue(saved, "notCardPayment"), c.notCardPayment);
+    call("reconcile");
+    EXPECT_EQ(json::isTrue(record("transactions", "pix"), "cardPayment"), c.cardPayment) << "the next pass";
+  }
 }
 
 TEST_F(TransactionSave, TurningOffATransferFreesTheOtherLeg) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -150,6 +151,22 @@ TEST(HostCommands, SavedBytesAreWrittenExactly) {
   EXPECT_EQ(reply->body, "true");
   std::ifstream written(*platform.savePath, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), bytes);
+}
+
+// A write that fails answers with the reason alone: the page says "Não foi possível salvar o arquivo
+// (…)." around it, once.
+TEST(HostCommands, AFailedSaveAnswersWithTheReasonOnly) {
+  testing::TempDir dir;
+  RecordingPlatform platform;
+  platform.savePath = dir.file("pasta-que-nao-existe/copia.json");
+  Shell shell(platform);
+  std::optional<server::Reply> reply;
+  runHostCommand(shell, false, "saveFile", R"({"name":"copia.json","content":"{}"})",
+                 [&](server::Reply r) { reply = r; });
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 400);
+  EXPECT_EQ(reply->body, R"({"error":"a pasta escolhida não existe"})");
+  EXPECT_FALSE(std::filesystem::exists(*platform.savePath));
 }
 
 TEST(HostCommands, SetKeepInTrayChangesTheFlag) {

@@ -1,12 +1,13 @@
 // One attachment on the whole screen: pictures (zoom 1× to 4×), PDF pages (the PDF library is loaded
-// only when a PDF is opened), XML as text, and "Baixar" for everything. In editors it also changes the
-// kind and deletes with undo; the bytes go only once the undo is no longer offered.
+// only when a PDF is opened), XML as text, and "Baixar" whenever the engine says the bytes can be had.
+// In editors it also changes the kind and deletes with undo; the bytes go only once the undo is no
+// longer offered.
 import { Download, Minus, Plus } from "lucide-preact";
 import { lazy, Suspense } from "preact/compat";
 import { useEffect, useState } from "preact/hooks";
 import { call } from "../bridge/bridge";
 import { currentHost } from "../bridge/host";
-import { saveFile } from "../bridge/save_file";
+import { notSavedText, saveFile } from "../bridge/save_file";
 import { Dialog } from "../ui/dialog";
 import { Select } from "../ui/select";
 import { releaseUndo } from "../ui/payable";
@@ -35,13 +36,13 @@ export function AttachmentViewer({ record, readOnly, onClose, onRemoved }: Viewe
       // A browser's download shows itself; the desktop's dialog closes without a trace.
       if (saved && host === "desktop") toast("Arquivo salvo.", "success");
     } catch (e) {
-      toast(`Não foi possível salvar o arquivo (${e instanceof Error ? e.message : String(e)}).`, "error");
+      toast(notSavedText(e), "error");
     }
   };
 
   const changeKind = (value: string) => {
     setKind(value);
-    const { sizeText: _s, ...stored } = record;
+    const { sizeText: _s, available: _a, ...stored } = record;
     void call("upsert", { collection: "attachments", record: { ...stored, kind: value } }).catch((e: Error) => toast(e.message, "error"));
   };
 
@@ -95,9 +96,11 @@ export function AttachmentViewer({ record, readOnly, onClose, onRemoved }: Viewe
           <span>
             {KIND_LABELS[kind] ?? KIND_LABELS.outro} · {record.sizeText}
           </span>
-          <button type="button" class="btn" onClick={() => void download()}>
-            <Download size={16} aria-hidden="true" /> Baixar
-          </button>
+          {record.available && (
+            <button type="button" class="btn" onClick={() => void download()}>
+              <Download size={16} aria-hidden="true" /> Baixar
+            </button>
+          )}
         </p>
         <Preview record={record} />
       </div>
@@ -114,7 +117,27 @@ function Preview({ record }: { record: AttachmentRow }) {
       </Suspense>
     );
   if (isXml(record)) return <XmlPreview record={record} />;
+  if (!record.available) return <MissingBytes record={record} />;
   return <p class="muted">Este tipo de arquivo não tem prévia. Use "Baixar" para abrir em outro app.</p>;
+}
+
+/** Why bytes that are not on this device cannot be shown, in the engine's words. */
+function MissingBytes({ record }: { record: AttachmentRow }) {
+  const [message, setMessage] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    fetchFile(record.id).then(
+      () => live && setMessage("Não consegui ler este arquivo."),
+      (e: Error) => live && setMessage(e.message),
+    );
+    return () => void (live = false);
+  }, [record.id]);
+  if (message === null) return <p class="muted">Carregando…</p>;
+  return (
+    <div class="viewer-failure" role="alert">
+      <p>{message}</p>
+    </div>
+  );
 }
 
 function ImagePreview({ record }: { record: AttachmentRow }) {

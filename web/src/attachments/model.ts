@@ -10,6 +10,8 @@ export interface AttachmentRow {
   sizeText: string;
   remote?: boolean;
   createdAt?: string;
+  /** The engine's word: the bytes are on this device or can be fetched, so they can be saved. */
+  available?: boolean;
 }
 
 export const KIND_LABELS: Record<string, string> = { produto: "Foto do produto", nota: "Nota fiscal", comprovante: "Comprovante", outro: "Outro" };

@@ -20,6 +20,8 @@ export function Thumbnails({ rows, onOpen }: { rows: AttachmentRow[]; onOpen: (r
                   <span class="attachment-name">{a.name}</span>
                 </span>
               )}
+              {/* Name and kind read apart: the spoken label must contain the words on screen. */}
+              {" "}
               <span class="attachment-kind">{kind}</span>
             </button>
           </li>

@@ -24,6 +24,12 @@ export async function saveFile(host: HostKind, name: string, content: string | B
   return true;
 }
 
+/** The error toast of a save that failed; the reason (the host's or the engine's) is said once. */
+export function notSavedText(e: unknown): string {
+  const reason = e instanceof Error ? e.message : String(e);
+  return `Não foi possível salvar o arquivo (${reason}).`;
+}
+
 function base64Of(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();

@@ -6,7 +6,7 @@ import { useRef, useState } from "preact/hooks";
 import { AlertTriangle, Download, Upload } from "lucide-preact";
 import { call } from "../../bridge/bridge";
 import { currentHost } from "../../bridge/host";
-import { saveFile } from "../../bridge/save_file";
+import { notSavedText, saveFile } from "../../bridge/save_file";
 import { GithubCard, type GithubState, type LastSync } from "../../sync/github_card";
 import { confirmDialog } from "../../ui/confirm";
 import { Card, PageHeader } from "../../ui/controls";
@@ -79,7 +79,7 @@ async function save(name: string, text: string, typeName: string): Promise<void>
     const saved = await saveFile(host, name, text, typeName);
     if (saved && host === "desktop") toast("Backup salvo.", "success");
   } catch (e) {
-    toast(`Não foi possível salvar o arquivo (${message(e)}).`, "error");
+    toast(notSavedText(e), "error");
   }
 }
 
