@@ -11,6 +11,7 @@
 #include "engine/core/money.h"
 #include "engine/core/text.h"
 #include "engine/plan/card_cycle.h"
+#include "engine/plan/card_text.h"
 #include "engine/plan/counting.h"
 
 namespace lorva {
@@ -175,8 +176,11 @@ json::object refuseLink(json::object working) {
       list.emplace_back(key);
     working["notSettles"] = std::move(list);
   }
-  // A card payment stays one: refusing this invoice does not say it pays none (the flag may come from the
-  // bank's invoice figures, which no text shows). Its switch, or a change of type, clears it.
+  // Refused, and its text does not read as an invoice payment: nothing says it pays an invoice any more.
+  if (json::isTrue(working, "cardPayment") && !isCardPaymentText(json::value(working))) {
+    json::removeMember(working, "cardPayment");
+    working["notCardPayment"] = true;
+  }
   return working;
 }
 

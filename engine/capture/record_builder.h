@@ -50,8 +50,8 @@ json::object switchType(json::object working, const json::object& initial, std::
 json::object setRole(json::object working, const json::object& initial, std::string_view role, bool on,
                      std::string_view newPairId);
 
-// "Não é o mesmo": the link leaves and its key joins `notSettles`; the roles stay (a card payment refuses
-// one invoice, not the role).
+// "Não é o mesmo": the link leaves and its key joins `notSettles`; a card payment whose text does not
+// read as one stops being a card payment (and says so with `notCardPayment`).
 json::object refuseLink(json::object working);
 // The payable select: a key sets `settles` (not yet paid by this link) and leaves `notSettles`; empty
 // restores the initial link when that was not refused and this is no card payment, else clears it.

@@ -138,11 +138,11 @@ TEST(RecordBuilder, LinkChoicesRememberWhatThePersonRefused) {
   json::object again = chooseLink(refused, initial, "bill:b:2026-03");
   EXPECT_EQ(json::getString(again, "settles"), "bill:b:2026-03");
   EXPECT_FALSE(again.contains("notSettles"));
-  // A card payment refuses the invoice, not the role, even when its text does not read as one.
+  // A card payment whose text does not read as one stops being one, and says so.
   json::object card = refuseLink(
       obj(R"({"id":"t","type":"expense","description":"Luz","cardPayment":true,"settles":"bill:f:2026-03"})"));
-  EXPECT_EQ(str(card),
-            R"({"id":"t","type":"expense","description":"Luz","cardPayment":true,"notSettles":["bill:f:2026-03"]})");
+  EXPECT_TRUE(json::isTrue(card, "notCardPayment"));
+  EXPECT_FALSE(card.contains("cardPayment"));
   // Income occurrence.
   EXPECT_EQ(json::getString(chooseIncome(obj(R"({"date":"2026-04-05","notReceives":true})"), "sal"), "receives"),
             "inc:sal:2026-04");

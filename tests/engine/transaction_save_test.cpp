@@ -163,7 +163,8 @@ TEST_F(TransactionSave, TwoPartialInvoicePaymentsMarkItPaidTogether) {
 
 // A Pix the pass took for a card invoice payment only from the bank's invoice figure (its text names no
 // invoice) and linked to the bill that stands for the card. Edits that leave the role alone keep it, and
-// the next pass has nothing to set again; the switch clears it for good; an income is no payment.
+// the next pass has nothing to set again; the switch, or refusing the invoice, clears it for good; an
+// income is no payment.
 class FlaggedByTheBank : public TransactionSave {
  protected:
   void SetUp() override {
@@ -196,7 +197,8 @@ TEST_F(FlaggedByTheBank, EditsKeepTheRoleUnlessThePersonClearsIt) {
   };
   const Case cases[] = {
       {"a category", {R"({"action":"set","field":"categoryId","value":"c-lazer"})"}, true, false},
-      {"\"Não é o mesmo\" on the invoice", {R"({"action":"refuseLink"})"}, true, false},
+      // The person says it is not this invoice's payment, and its text names none: it pays no invoice.
+      {"\"Não é o mesmo\" on the invoice", {R"({"action":"refuseLink"})"}, false, true},
       {"the switch turned off", {R"({"action":"role","role":"cardPayment","on":false})"}, false, true},
       {"made an income", {R"({"action":"type","value":"income"})"}, false, false},
   };
