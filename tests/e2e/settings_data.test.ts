@@ -383,7 +383,7 @@ describe("settings page", () => {
       // Each press is written in turn; the last write leaves the document as all of them together.
       let last = await settings();
       for (let tries = 0; tries < 500 && !settled(last); tries++) last = await settings();
-      assert.ok(settled(last), JSON.stringify(last.alertDays) + " " + JSON.stringify(last.alertKinds));
+      assert.ok(settled(last), `from ${JSON.stringify(before)}: ${JSON.stringify(last.alertDays)} ${JSON.stringify(last.alertKinds)}`);
       assert.deepEqual(await seriousViolations(page), []);
     } finally {
       await app.close();

@@ -72,11 +72,18 @@ export function setPreference(key: string, value: unknown): Promise<void> {
  *  stands when a write is refused (the view did not change, so controls may need putting back). */
 export function useQueuedPreference<T>(key: string, current: T, onRefused?: (standing: T) => void): (change: (value: T) => T) => Promise<void> {
   const last = useRef(current);
-  useEffect(() => void (last.current = current), [current]);
+  // The values this control built on or wrote: a view showing one of them is a view of its own writes,
+  // possibly older than the last one (views answer after the writes that asked for them), and never
+  // replaces it. Any other value was written elsewhere and is taken.
+  const own = useRef<string[]>([]);
+  useEffect(() => {
+    if (!own.current.includes(JSON.stringify(current))) last.current = current;
+  }, [current]);
   const queue = useRef(Promise.resolve());
   return (change) =>
     (queue.current = queue.current.then(async () => {
       const next = change(last.current);
+      own.current = [...own.current, JSON.stringify(last.current), JSON.stringify(next)].slice(-40);
       const accepted = await call("setPreference", { key, value: next }).then(
         () => true,
         (e: unknown) => (toast(e instanceof Error ? e.message : String(e), "error"), false),
