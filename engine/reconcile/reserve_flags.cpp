@@ -1,26 +1,32 @@
 #include "engine/reconcile/reserve_flags.h"
 
+#include <unordered_map>
+
 #include "engine/core/load_repairs.h"
-#include "engine/plan/counting.h"
-#include "engine/reconcile/reconcile_text.h"
 
 namespace lorva {
-int flagReserves(EditLog& log, const ReconcileScope& scope) {
+int flagReserves(EditLog& log, PassTransactions& txs) {
+  txs.sync(log);
   std::vector<std::string> ids;
-  for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    if (!v.is_object()) continue;
-    const json::object& tx = v.get_object();
-    if (isFlagSet(v, "reserve") || json::isTrue(tx, "notReserve") || isFlagSet(v, "transfer") ||
-        isFlagSet(v, "reversal") || isFlagSet(v, "cardPayment") || isFlagSet(v, "gone") ||
-        json::hasText(tx, "settles") || json::hasText(tx, "receives") ||
-        scope.isCard(json::getText(tx, "institutionId")) || !json::hasText(tx, "id"))
+  std::unordered_map<const std::string*, bool> reads;  // by folded text: statements repeat their texts
+  for (PassTx& tx : txs.all()) {
+    if (!tx.record || tx.is(PassFlag::reserve) || tx.is(PassFlag::notReserve) || tx.is(PassFlag::transfer) ||
+        tx.is(PassFlag::reversal) || tx.is(PassFlag::cardPayment) || tx.is(PassFlag::gone) || !tx.settles.empty() ||
+        !tx.receives.empty() || tx.onCard || tx.id.empty())
       continue;
-    std::string_view category = json::getText(tx, "categoryId");
-    bool investing = json::getText(tx, "type") == "expense" && (category == "c-investir" || category == "c-reserva");
-    if (investing || isReserveText(foldedDescription(tx))) ids.emplace_back(json::getText(tx, "id"));
+    bool investing = tx.isExpense() && (tx.category == "c-investir" || tx.category == "c-reserva");
+    if (!investing) {
+      const std::string& folded = txs.folded(tx);
+      auto [read, fresh] = reads.try_emplace(&folded);
+      if (fresh) read->second = isReserveText(folded);
+      investing = read->second;
+    }
+    if (investing) ids.emplace_back(tx.id);
   }
-  for (const std::string& id : ids)
+  for (const std::string& id : ids) {
     if (json::object* tx = log.edit("transactions", id)) (*tx)["reserve"] = true;
+    txs.refresh(std::string_view(id));
+  }
   return static_cast<int>(ids.size());
 }
 

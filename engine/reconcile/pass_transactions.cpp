@@ -1,0 +1,150 @@
+#include "engine/reconcile/pass_transactions.h"
+
+#include <array>
+#include <cmath>
+
+#include "engine/core/dates.h"
+#include "engine/plan/counting.h"
+#include "engine/core/text.h"
+
+namespace lorva {
+namespace {
+
+std::string_view textOf(const json::value& v) {
+  return v.is_string() ? std::string_view(v.get_string().data(), v.get_string().size()) : std::string_view();
+}
+
+// What a member of a record fills in: a text, the amount, a flag (with its reading), or nothing.
+enum class Kind : std::uint8_t { text, amount, truthy, exactlyTrue };
+struct Member {
+  std::string_view name;
+  Kind kind;
+  std::string_view PassTx::*text = nullptr;
+  PassFlag flag = PassFlag::transfer;
+};
+
+const Member kMembers[] = {
+    {"id", Kind::text, &PassTx::id},
+    {"date", Kind::text, &PassTx::date},
+    {"type", Kind::text, &PassTx::type},
+    {"institutionId", Kind::text, &PassTx::institution},
+    {"categoryId", Kind::text, &PassTx::category},
+    {"settles", Kind::text, &PassTx::settles},
+    {"receives", Kind::text, &PassTx::receives},
+    {"released", Kind::text, &PassTx::released},
+    {"description", Kind::text, &PassTx::description},
+    {"amount", Kind::amount},
+    // `reversal` is both the pair's id (a text) and a flag.
+    {"reversal", Kind::truthy, &PassTx::reversal, PassFlag::reversal},
+    {"transfer", Kind::truthy, nullptr, PassFlag::transfer},
+    {"loan", Kind::truthy, nullptr, PassFlag::loan},
+    {"cardPayment", Kind::truthy, nullptr, PassFlag::cardPayment},
+    {"reserve", Kind::truthy, nullptr, PassFlag::reserve},
+    {"gone", Kind::truthy, nullptr, PassFlag::gone},
+    {"pending", Kind::truthy, nullptr, PassFlag::pending},
+    {"notReversal", Kind::exactlyTrue, nullptr, PassFlag::notReversal},
+    {"notReserve", Kind::exactlyTrue, nullptr, PassFlag::notReserve},
+    {"notTransfer", Kind::exactlyTrue, nullptr, PassFlag::notTransfer},
+    {"notReceives", Kind::exactlyTrue, nullptr, PassFlag::notReceives},
+    {"notLoan", Kind::exactlyTrue, nullptr, PassFlag::notLoan},
+    {"notCardPayment", Kind::exactlyTrue, nullptr, PassFlag::notCardPayment},
+    {"settlesPaid", Kind::exactlyTrue, nullptr, PassFlag::settlesPaid},
+};
+
+// The members above by the length of their names: a record's other members are passed over after a
+// comparison or two.
+constexpr size_t kLongestName = 16;
+const std::vector<const Member*>& membersOfLength(size_t length) {
+  static const auto table = [] {
+    std::array<std::vector<const Member*>, kLongestName> t;
+    for (const Member& m : kMembers) t[m.name.size()].push_back(&m);
+    return t;
+  }();
+  static const std::vector<const Member*> none;
+  return length < kLongestName ? table[length] : none;
+}
+
+const Member* memberNamed(std::string_view name) {
+  for (const Member* m : membersOfLength(name.size()))
+    if (m->name == name) return m;
+  return nullptr;
+}
+
+}  // namespace
+
+bool PassTx::neutral() const {
+  for (PassFlag f : {PassFlag::transfer, PassFlag::reversal, PassFlag::loan, PassFlag::cardPayment, PassFlag::reserve,
+                     PassFlag::gone})
+    if (is(f)) return true;
+  return false;
+}
+
+PassTransactions::PassTransactions(const json::object& doc, const ReconcileScope& scope) : doc_(doc), scope_(scope) {
+  const json::array& records = list();
+  txs_.resize(records.size());
+  for (size_t i = 0; i < records.size(); ++i) refresh(i);
+}
+
+const json::array& PassTransactions::list() const { return json::getArray(doc_, "transactions"); }
+
+void PassTransactions::refresh(size_t at) {
+  const json::array& records = list();
+  if (at >= txs_.size() || at >= records.size()) return;
+  PassTx& tx = txs_[at];
+  tx = PassTx{};
+  const json::value& v = records[at];
+  if (!v.is_object()) return;
+  tx.record = &v.get_object();
+  // One walk over the record's members: each lookup by name would walk them again.
+  for (const auto& member : *tx.record) {
+    const Member* m = memberNamed(std::string_view(member.key().data(), member.key().size()));
+    if (!m) continue;
+    const json::value& value = member.value();
+    if (m->text) tx.*m->text = textOf(value);
+    if (m->kind == Kind::amount)
+      tx.amount = json::isNumber(value) && std::isfinite(json::toNumber(value)) ? json::toNumber(value) : 0;
+    else if ((m->kind == Kind::truthy && isTruthy(value)) ||
+             (m->kind == Kind::exactlyTrue && value.is_bool() && value.get_bool()))
+      tx.flags_ |= PassTx::bit(m->flag);
+  }
+  tx.datedOk = isDateText(tx.date);
+  tx.knownInstitution = scope_.institutionExists(tx.institution);
+  tx.onCard = tx.knownInstitution && scope_.isCard(tx.institution);
+}
+
+PassTx* PassTransactions::find(std::string_view id) {
+  if (id.empty()) return nullptr;
+  if (!byId_) {
+    byId_.emplace();
+    byId_->reserve(txs_.size());
+    for (size_t i = 0; i < txs_.size(); ++i)
+      if (!txs_[i].id.empty()) byId_->try_emplace(std::string(txs_[i].id), i);
+  }
+  auto it = byId_->find(std::string(id));
+  return it == byId_->end() ? nullptr : &txs_[it->second];
+}
+
+void PassTransactions::refresh(std::string_view id) {
+  if (PassTx* tx = find(id)) refresh(static_cast<size_t>(tx - txs_.data()));
+}
+
+void PassTransactions::sync(const EditLog& log) {
+  const json::array& records = list();
+  for (const RecordWas& was : log.records()) {
+    if (was.collection != "transactions") continue;
+    // The place noted is where the record stood; nothing is added or removed during a pass.
+    if (was.index < records.size() && json::getText(records[was.index], "id") == was.id) refresh(was.index);
+    else refresh(std::string_view(was.id));
+  }
+}
+
+const std::string& PassTransactions::folded(PassTx& tx) {
+  if (!tx.folded_) {
+    auto it = foldedTexts_.find(tx.description);
+    if (it == foldedTexts_.end()) it = foldedTexts_.emplace(std::string(tx.description), foldText(tx.description)).first;
+    tx.folded_ = &it->second;
+  }
+  return *tx.folded_;
+}
+
+}  // namespace lorva
