@@ -15,7 +15,7 @@ std::string_view textOf(const json::value& v) {
 }
 
 // What a member of a record fills in: a text, the amount, a flag (with its reading), or nothing.
-enum class Kind : std::uint8_t { text, amount, truthy, exactlyTrue };
+enum class Kind : std::uint8_t { text, amount, truthy, exactlyTrue, list };
 struct Member {
   std::string_view name;
   Kind kind;
@@ -49,6 +49,8 @@ const Member kMembers[] = {
     {"notLoan", Kind::exactlyTrue, nullptr, PassFlag::notLoan},
     {"notCardPayment", Kind::exactlyTrue, nullptr, PassFlag::notCardPayment},
     {"settlesPaid", Kind::exactlyTrue, nullptr, PassFlag::settlesPaid},
+    {"settlesAmount", Kind::exactlyTrue, nullptr, PassFlag::settlesAmount},
+    {"notSettles", Kind::list},
 };
 
 // The members above by the length of their names: a record's other members are passed over after a
@@ -95,13 +97,16 @@ void PassTransactions::refresh(size_t at) {
   const json::value& v = records[at];
   if (!v.is_object()) return;
   tx.record = &v.get_object();
+  tx.value = &v;
   // One walk over the record's members: each lookup by name would walk them again.
   for (const auto& member : *tx.record) {
     const Member* m = memberNamed(std::string_view(member.key().data(), member.key().size()));
     if (!m) continue;
     const json::value& value = member.value();
     if (m->text) tx.*m->text = textOf(value);
-    if (m->kind == Kind::amount)
+    if (m->kind == Kind::list)
+      tx.notSettles = value.is_array() ? &value.get_array() : nullptr;
+    else if (m->kind == Kind::amount)
       tx.amount = json::isNumber(value) && std::isfinite(json::toNumber(value)) ? json::toNumber(value) : 0;
     else if ((m->kind == Kind::truthy && isTruthy(value)) ||
              (m->kind == Kind::exactlyTrue && value.is_bool() && value.get_bool()))

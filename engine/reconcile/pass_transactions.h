@@ -23,7 +23,7 @@
 namespace lorva {
 
 // The flags a pass asks of a transaction: the neutral ones and pending are read with the truthiness
-// of isFlagSet, the refusals (`not…`) and settlesPaid only when exactly true (json::isTrue).
+// of isFlagSet, the refusals (`not…`), settlesPaid and settlesAmount only when exactly true (json::isTrue).
 enum class PassFlag : std::uint8_t {
   transfer,
   reversal,
@@ -39,10 +39,13 @@ enum class PassFlag : std::uint8_t {
   notLoan,
   notCardPayment,
   settlesPaid,
+  settlesAmount,
 };
 
 struct PassTx {
   const json::object* record = nullptr;  // nullptr for an element of the list that is not an object
+  const json::value* value = nullptr;    // the element of the list that holds the record
+  const json::array* notSettles = nullptr;  // the refused payables, when a list
   // Texts as json::getText reads them ("" when absent or not a text).
   std::string_view id, date, type, institution, category, settles, receives, released, reversal, description;
   double amount = 0;     // as json::getNumber reads it

@@ -59,7 +59,8 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   counts.incomes = linkIncomes(log, txs, scope);
   // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
   counts.transfers = pairTransfers(log, txs);
-  counts.cardPayments = applyCardPayments(log, cardPaymentScan(document, scope));
+  txs.sync(log);
+  counts.cardPayments = applyCardPayments(log, cardPaymentScan(document, txs, scope));
   // Each link teaches the next round who the payee is ("mesmo destino dos meses anteriores"), so
   // matching repeats until a round links nothing: the next pass must find nothing left to do.
   // The matcher keeps its scores between rounds and scores again only what each link can change.

@@ -84,15 +84,15 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::o
 }
 
 std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransactions& txs, const json::object& doc) {
-  std::vector<Side> expenses, incomes;
-  for (PassTx& tx : txs.all()) {
-    if (!tx.record || tx.is(PassFlag::transfer) || tx.is(PassFlag::notTransfer) || tx.is(PassFlag::reversal) ||
-        tx.is(PassFlag::gone) || !tx.settles.empty() || !tx.receives.empty())
-      continue;
-    if (!tx.knownInstitution || tx.id.empty() || !tx.datedOk) continue;
-    if (!tx.isExpense() && !tx.isIncome()) continue;
-    (tx.isExpense() ? expenses : incomes).emplace_back().tx = &tx;
-  }
+  auto unpaired = [](const PassTx& tx) {
+    return tx.record && !tx.is(PassFlag::transfer) && !tx.is(PassFlag::notTransfer) && !tx.is(PassFlag::reversal) &&
+           !tx.is(PassFlag::gone) && tx.settles.empty() && tx.receives.empty() && tx.knownInstitution &&
+           !tx.id.empty() && tx.datedOk;
+  };
+  std::vector<Side> incomes;
+  for (PassTx& tx : txs.all())
+    if (tx.isIncome() && unpaired(tx)) incomes.emplace_back().tx = &tx;
+  if (incomes.empty()) return {};
   std::string firstName = firstNameOf(doc);
   std::vector<bool> taken(incomes.size(), false);
   // Incomes by amount in cents: only those within a cent of the expense can be its other side.
@@ -101,11 +101,15 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransacti
   for (size_t i = 0; i < incomes.size(); ++i) byCents[cents(incomes[i].tx->amount)].push_back(i);
   std::vector<std::pair<std::string, std::string>> pairs;
   std::vector<size_t> near;
-  for (Side& out : expenses) {
+  for (PassTx& tx : txs.all()) {
+    if (!tx.isExpense() || !unpaired(tx)) continue;
     near.clear();
-    for (long long c = cents(out.tx->amount) - 1; c <= cents(out.tx->amount) + 1; ++c)
+    for (long long c = cents(tx.amount) - 1; c <= cents(tx.amount) + 1; ++c)
       if (auto it = byCents.find(c); it != byCents.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+    if (near.empty()) continue;
     std::sort(near.begin(), near.end());  // the first income in list order wins
+    Side out;
+    out.tx = &tx;
     for (size_t i : near) {
       Side& in = incomes[i];
       if (taken[i] || in.tx->institution == out.tx->institution) continue;
