@@ -74,13 +74,6 @@ const Member* memberNamed(std::string_view name) {
 
 }  // namespace
 
-bool PassTx::neutral() const {
-  for (PassFlag f : {PassFlag::transfer, PassFlag::reversal, PassFlag::loan, PassFlag::cardPayment, PassFlag::reserve,
-                     PassFlag::gone})
-    if (is(f)) return true;
-  return false;
-}
-
 PassTransactions::PassTransactions(const json::object& doc, const ReconcileScope& scope) : doc_(doc), scope_(scope) {
   const json::array& records = list();
   txs_.resize(records.size());
@@ -112,6 +105,7 @@ void PassTransactions::refresh(size_t at) {
              (m->kind == Kind::exactlyTrue && value.is_bool() && value.get_bool()))
       tx.flags_ |= PassTx::bit(m->flag);
   }
+  tx.kind_ = tx.type == "expense" ? 1 : tx.type == "income" ? 2 : 0;
   tx.datedOk = isDateText(tx.date);
   tx.knownInstitution = scope_.institutionExists(tx.institution);
   tx.onCard = tx.knownInstitution && scope_.isCard(tx.institution);

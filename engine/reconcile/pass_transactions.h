@@ -42,27 +42,37 @@ enum class PassFlag : std::uint8_t {
   settlesAmount,
 };
 
-struct PassTx {
+// Every step walks all the entries: what the steps filter on comes first, in one cache line.
+struct alignas(64) PassTx {
   const json::object* record = nullptr;  // nullptr for an element of the list that is not an object
-  const json::value* value = nullptr;    // the element of the list that holds the record
-  const json::array* notSettles = nullptr;  // the refused payables, when a list
-  // Texts as json::getText reads them ("" when absent or not a text).
-  std::string_view id, date, type, institution, category, settles, receives, released, reversal, description;
-  double amount = 0;     // as json::getNumber reads it
-  bool datedOk = false;  // `date` is a real date text (isDateText)
-  // The scope's answers for `institution` (institutionExists, isCard).
-  bool knownInstitution = false, onCard = false;
-
-  bool is(PassFlag f) const { return flags_ & bit(f); }
-  bool isExpense() const { return type == "expense"; }
-  bool isIncome() const { return type == "income"; }
-  // A transfer, reversal, loan, card payment, reserve or gone transaction (isNeutral).
-  bool neutral() const;
+  double amount = 0;                     // as json::getNumber reads it
 
  private:
   friend class PassTransactions;
-  static std::uint32_t bit(PassFlag f) { return 1u << static_cast<unsigned>(f); }
+  static constexpr std::uint32_t bit(PassFlag f) { return 1u << static_cast<unsigned>(f); }
   std::uint32_t flags_ = 0;
+  std::uint8_t kind_ = 0;  // 1 expense, 2 income
+
+ public:
+  bool datedOk = false;  // `date` is a real date text (isDateText)
+  // The scope's answers for `institution` (institutionExists, isCard).
+  bool knownInstitution = false, onCard = false;
+  // Texts as json::getText reads them ("" when absent or not a text).
+  std::string_view id, settles, receives, date, type, institution, category, released, reversal, description;
+  const json::value* value = nullptr;       // the element of the list that holds the record
+  const json::array* notSettles = nullptr;  // the refused payables, when a list
+
+  bool is(PassFlag f) const { return flags_ & bit(f); }
+  // `type` is "expense" / "income".
+  bool isExpense() const { return kind_ == 1; }
+  bool isIncome() const { return kind_ == 2; }
+  // A transfer, reversal, loan, card payment, reserve or gone transaction (isNeutral).
+  bool neutral() const {
+    return flags_ & (bit(PassFlag::transfer) | bit(PassFlag::reversal) | bit(PassFlag::loan) |
+                     bit(PassFlag::cardPayment) | bit(PassFlag::reserve) | bit(PassFlag::gone));
+  }
+
+ private:
   const std::string* folded_ = nullptr;  // into PassTransactions::foldedTexts_
 };
 

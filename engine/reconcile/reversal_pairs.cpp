@@ -47,10 +47,11 @@ std::unordered_set<std::string> reversalWords(std::string_view folded, const std
 bool dropOrphans(EditLog& log, PassTransactions& txs) {
   std::unordered_map<std::string_view, int> holders;
   for (const PassTx& tx : txs.all())
-    if (!tx.reversal.empty()) ++holders[tx.reversal];
+    if (tx.is(PassFlag::reversal) && !tx.reversal.empty()) ++holders[tx.reversal];
   std::vector<std::string> orphans;
   for (const PassTx& tx : txs.all())
-    if (!tx.reversal.empty() && holders[tx.reversal] == 1 && !tx.id.empty()) orphans.emplace_back(tx.id);
+    if (tx.is(PassFlag::reversal) && !tx.reversal.empty() && holders[tx.reversal] == 1 && !tx.id.empty())
+      orphans.emplace_back(tx.id);
   for (const std::string& id : orphans) {
     if (json::object* tx = log.edit("transactions", id)) json::removeMember(*tx, "reversal");
     txs.refresh(std::string_view(id));
@@ -118,9 +119,9 @@ ReversalResult pairReversals(EditLog& log, PassTransactions& txs, const Reconcil
   std::vector<Candidate> list;  // in list order
   std::unordered_map<long long, std::vector<size_t>> debitsByCents;
   for (PassTx& tx : txs.all()) {
-    if (!tx.isExpense() || !mayTakePart(tx)) continue;
+    if (!tx.isExpense()) continue;
     long long cents = std::llround(tx.amount * 100);
-    if (!wanted.count(cents)) continue;
+    if (!wanted.count(cents) || !mayTakePart(tx)) continue;
     debitsByCents[cents].push_back(list.size());
     list.push_back(candidate(tx, false));
   }

@@ -102,11 +102,11 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransacti
   std::vector<std::pair<std::string, std::string>> pairs;
   std::vector<size_t> near;
   for (PassTx& tx : txs.all()) {
-    if (!tx.isExpense() || !unpaired(tx)) continue;
+    if (!tx.isExpense()) continue;
     near.clear();
     for (long long c = cents(tx.amount) - 1; c <= cents(tx.amount) + 1; ++c)
       if (auto it = byCents.find(c); it != byCents.end()) near.insert(near.end(), it->second.begin(), it->second.end());
-    if (near.empty()) continue;
+    if (near.empty() || !unpaired(tx)) continue;
     std::sort(near.begin(), near.end());  // the first income in list order wins
     Side out;
     out.tx = &tx;
