@@ -15,7 +15,7 @@ std::string_view textOf(const json::value& v) {
 }
 
 // What a member of a record fills in: a text, the amount, a flag (with its reading), or nothing.
-enum class Kind : std::uint8_t { text, amount, truthy, exactlyTrue, list };
+enum class Kind : std::uint8_t { text, type, amount, truthy, exactlyTrue, list };
 struct Member {
   std::string_view name;
   Kind kind;
@@ -26,12 +26,11 @@ struct Member {
 const Member kMembers[] = {
     {"id", Kind::text, &PassTx::id},
     {"date", Kind::text, &PassTx::date},
-    {"type", Kind::text, &PassTx::type},
+    {"type", Kind::type},
     {"institutionId", Kind::text, &PassTx::institution},
     {"categoryId", Kind::text, &PassTx::category},
     {"settles", Kind::text, &PassTx::settles},
     {"receives", Kind::text, &PassTx::receives},
-    {"released", Kind::text, &PassTx::released},
     {"description", Kind::text, &PassTx::description},
     {"amount", Kind::amount},
     // `reversal` is both the pair's id (a text) and a flag.
@@ -53,21 +52,20 @@ const Member kMembers[] = {
     {"notSettles", Kind::list},
 };
 
-// The members above by the length of their names: a record's other members are passed over after a
-// comparison or two.
-constexpr size_t kLongestName = 16;
-const std::vector<const Member*>& membersOfLength(size_t length) {
-  static const auto table = [] {
-    std::array<std::vector<const Member*>, kLongestName> t;
-    for (const Member& m : kMembers) t[m.name.size()].push_back(&m);
-    return t;
-  }();
-  static const std::vector<const Member*> none;
-  return length < kLongestName ? table[length] : none;
+// The members above by their name's length, first and last letter: a record's other members are
+// passed over after one comparison at most.
+size_t slotOf(std::string_view name) {
+  return name.empty() ? 0 : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                             static_cast<unsigned char>(name.back())) & 255;
 }
 
 const Member* memberNamed(std::string_view name) {
-  for (const Member* m : membersOfLength(name.size()))
+  static const auto table = [] {
+    std::array<std::vector<const Member*>, 256> t;
+    for (const Member& m : kMembers) t[slotOf(m.name)].push_back(&m);
+    return t;
+  }();
+  for (const Member* m : table[slotOf(name)])
     if (m->name == name) return m;
   return nullptr;
 }
@@ -77,7 +75,7 @@ const Member* memberNamed(std::string_view name) {
 PassTransactions::PassTransactions(const json::object& doc, const ReconcileScope& scope) : doc_(doc), scope_(scope) {
   const json::array& records = list();
   txs_.resize(records.size());
-  for (size_t i = 0; i < records.size(); ++i) refresh(i);
+  for (size_t i = 0; i < records.size(); ++i) read(txs_[i], records[i]);
 }
 
 const json::array& PassTransactions::list() const { return json::getArray(doc_, "transactions"); }
@@ -85,9 +83,11 @@ const json::array& PassTransactions::list() const { return json::getArray(doc_, 
 void PassTransactions::refresh(size_t at) {
   const json::array& records = list();
   if (at >= txs_.size() || at >= records.size()) return;
-  PassTx& tx = txs_[at];
-  tx = PassTx{};
-  const json::value& v = records[at];
+  txs_[at] = PassTx{};
+  read(txs_[at], records[at]);
+}
+
+void PassTransactions::read(PassTx& tx, const json::value& v) {
   if (!v.is_object()) return;
   tx.record = &v.get_object();
   tx.value = &v;
@@ -97,7 +97,9 @@ void PassTransactions::refresh(size_t at) {
     if (!m) continue;
     const json::value& value = member.value();
     if (m->text) tx.*m->text = textOf(value);
-    if (m->kind == Kind::list)
+    if (m->kind == Kind::type)
+      tx.kind_ = textOf(value) == "expense" ? 1 : textOf(value) == "income" ? 2 : 0;
+    else if (m->kind == Kind::list)
       tx.notSettles = value.is_array() ? &value.get_array() : nullptr;
     else if (m->kind == Kind::amount)
       tx.amount = json::isNumber(value) && std::isfinite(json::toNumber(value)) ? json::toNumber(value) : 0;
@@ -105,7 +107,6 @@ void PassTransactions::refresh(size_t at) {
              (m->kind == Kind::exactlyTrue && value.is_bool() && value.get_bool()))
       tx.flags_ |= PassTx::bit(m->flag);
   }
-  tx.kind_ = tx.type == "expense" ? 1 : tx.type == "income" ? 2 : 0;
   tx.datedOk = isDateText(tx.date);
   tx.knownInstitution = scope_.institutionExists(tx.institution);
   tx.onCard = tx.knownInstitution && scope_.isCard(tx.institution);

@@ -42,8 +42,8 @@ enum class PassFlag : std::uint8_t {
   settlesAmount,
 };
 
-// Every step walks all the entries: what the steps filter on comes first, in one cache line.
-struct alignas(64) PassTx {
+// Every step walks all the entries: what the steps filter on comes first.
+struct PassTx {
   const json::object* record = nullptr;  // nullptr for an element of the list that is not an object
   double amount = 0;                     // as json::getNumber reads it
 
@@ -58,12 +58,12 @@ struct alignas(64) PassTx {
   // The scope's answers for `institution` (institutionExists, isCard).
   bool knownInstitution = false, onCard = false;
   // Texts as json::getText reads them ("" when absent or not a text).
-  std::string_view id, settles, receives, date, type, institution, category, released, reversal, description;
+  std::string_view id, settles, receives, date, institution, category, reversal, description;
   const json::value* value = nullptr;       // the element of the list that holds the record
   const json::array* notSettles = nullptr;  // the refused payables, when a list
 
   bool is(PassFlag f) const { return flags_ & bit(f); }
-  // `type` is "expense" / "income".
+  // The record's `type` is "expense" / "income".
   bool isExpense() const { return kind_ == 1; }
   bool isIncome() const { return kind_ == 2; }
   // A transfer, reversal, loan, card payment, reserve or gone transaction (isNeutral).
@@ -99,6 +99,8 @@ class PassTransactions {
 
  private:
   const json::array& list() const;
+  // Fills a fresh entry from the list's element.
+  void read(PassTx& tx, const json::value& v);
   const json::object& doc_;
   const ReconcileScope& scope_;
   std::vector<PassTx> txs_;
