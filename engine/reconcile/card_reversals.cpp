@@ -212,7 +212,7 @@ class CardReversals {
       (*tx)["reversal"] = id;
       json::removeMember(*tx, "cardPayment");
     }
-    pass_.refresh(std::string_view(c.id));
+    pass_.refresh(*c.pass);
     c.reversal = id;
   }
 

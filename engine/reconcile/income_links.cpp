@@ -27,6 +27,7 @@ namespace {
 bool has(std::string_view folded, std::string_view part) { return folded.find(part) != std::string_view::npos; }
 
 struct Deposit {
+  PassTx* entry;
   std::string id, date, folded;
   double amount;
   std::string institution;
@@ -86,7 +87,7 @@ int linkIncomes(EditLog& log, PassTransactions& txs, const ReconcileScope& scope
     }
     if (tx.is(PassFlag::notReceives) || tx.id.empty() || !tx.datedOk || date < scope.windowStart()) continue;
     const std::string& folded = txs.folded(tx);
-    deposits.push_back({std::string(tx.id), std::string(date), folded, tx.amount, std::string(tx.institution),
+    deposits.push_back({&tx, std::string(tx.id), std::string(date), folded, tx.amount, std::string(tx.institution),
                         hasSalaryWords(folded), hasThirteenthWords(folded)});
   }
   std::stable_sort(deposits.begin(), deposits.end(), [](const Deposit& a, const Deposit& b) {
@@ -167,12 +168,20 @@ int linkIncomes(EditLog& log, PassTransactions& txs, const ReconcileScope& scope
     }
     if (!bestKey) continue;
     if (json::object* tx = log.edit("transactions", d.id)) (*tx)["receives"] = *bestKey;
-    txs.refresh(std::string_view(d.id));
+    txs.refresh(*d.entry);
     received[*bestKey] = roundCents(received[*bestKey] + d.amount);
     touched.emplace(bestIncome, bestMonth);
     ++linked;
   }
-  for (const auto& [incomeId, month] : touched) refreshIncomeMonth(log, incomeId, month);
+  // Each touched month's deposits, in list order, from one walk over the reading (kept fresh above).
+  std::map<std::string, std::vector<const json::object*>, std::less<>> deposited;
+  for (const auto& [incomeId, month] : touched) deposited["inc:" + incomeId + ":" + month];
+  if (!deposited.empty())
+    for (const PassTx& tx : txs.all())
+      if (tx.isIncome() && !tx.neutral() && !tx.receives.empty())
+        if (auto it = deposited.find(tx.receives); it != deposited.end()) it->second.push_back(tx.record);
+  for (const auto& [incomeId, month] : touched)
+    refreshIncomeMonth(log, incomeId, month, deposited["inc:" + incomeId + ":" + month]);
   return linked;
 }
 

@@ -31,21 +31,21 @@ bool dropWrongCountLinks(EditLog& log, PassTransactions& txs, const ReconcileSco
   std::unordered_map<std::string_view, const json::object*> purchases;
   for (const json::value& v : json::getArray(log.doc(), "purchases"))
     if (v.is_object() && json::hasText(v, "id")) purchases.try_emplace(json::getText(v, "id"), &v.get_object());
-  std::vector<std::string> wrong;
-  for (const PassTx& tx : txs.all()) {
+  std::vector<std::pair<std::string, PassTx*>> wrong;  // ids copied: edits move the views
+  for (PassTx& tx : txs.all()) {
     std::optional<InstKey> link = readInstKey(tx.settles);
     if (!link || tx.id.empty()) continue;
     auto it = purchases.find(link->purchaseId);
     if (it == purchases.end()) continue;
     std::optional<InstallmentTag> tag = parseInstallmentTag(tx.description, onPurchaseCard(*tx.record, *it->second, scope));
-    if (tag && tag->count != json::getNumber(*it->second, "count", 1)) wrong.emplace_back(tx.id);
+    if (tag && tag->count != json::getNumber(*it->second, "count", 1)) wrong.emplace_back(tx.id, &tx);
   }
-  for (const std::string& id : wrong) {
-    json::object before = *txs.find(id)->record;
+  for (auto& [id, entry] : wrong) {
+    json::object before = *entry->record;
     unlinkedState(log, before);
     json::object* tx = log.edit("transactions", id);
     for (const char* field : {"settles", "settlesPaid", "settlesAmount"}) json::removeMember(*tx, field);
-    txs.refresh(std::string_view(id));
+    txs.refresh(*entry);
   }
   return !wrong.empty();
 }

@@ -121,7 +121,7 @@ int pairLoans(EditLog& log, PassTransactions& pass) {
   };
 
   std::vector<bool> paired(txs.size(), false);
-  std::vector<std::pair<std::string, std::string>> pairs;  // ids, edited at the end: an edit moves the views
+  std::vector<std::pair<size_t, size_t>> pairs;  // edited at the end: an edit moves the views
   for (size_t i : loans) {
     const PassTx& credit = txs[i];
     if (creditLine[i] && !chargedOnCard(credit)) continue;
@@ -135,15 +135,15 @@ int pairLoans(EditLog& log, PassTransactions& pass) {
                  });
     if (!best) continue;
     paired[*best] = true;
-    pairs.emplace_back(credit.id, txs[*best].id);
+    pairs.emplace_back(i, *best);
   }
   for (const auto& [credit, passedOn] : pairs) {
     std::string pairId = newId();
-    for (const std::string* id : {&credit, &passedOn})
-      if (json::object* tx = log.edit("transactions", *id)) {
+    for (size_t at : {credit, passedOn})
+      if (json::object* tx = log.edit("transactions", std::string(txs[at].id))) {
         (*tx)["loan"] = true;
         (*tx)["loanPair"] = pairId;
-        pass.refresh(std::string_view(*id));
+        pass.refresh(txs[at]);
       }
   }
   return static_cast<int>(pairs.size());

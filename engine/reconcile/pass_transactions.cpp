@@ -112,30 +112,21 @@ void PassTransactions::read(PassTx& tx, const json::value& v) {
   tx.onCard = tx.knownInstitution && scope_.isCard(tx.institution);
 }
 
-PassTx* PassTransactions::find(std::string_view id) {
-  if (id.empty()) return nullptr;
-  if (!byId_) {
-    byId_.emplace();
-    byId_->reserve(txs_.size());
-    for (size_t i = 0; i < txs_.size(); ++i)
-      if (!txs_[i].id.empty()) byId_->try_emplace(std::string(txs_[i].id), i);
-  }
-  auto it = byId_->find(std::string(id));
-  return it == byId_->end() ? nullptr : &txs_[it->second];
-}
-
-void PassTransactions::refresh(std::string_view id) {
-  if (PassTx* tx = find(id)) refresh(static_cast<size_t>(tx - txs_.data()));
-}
+void PassTransactions::refresh(PassTx& tx) { refresh(static_cast<size_t>(&tx - txs_.data())); }
 
 void PassTransactions::sync(const EditLog& log) {
   const json::array& records = list();
+  bool moved = records.size() != txs_.size();
   for (const RecordWas& was : log.records()) {
-    if (was.collection != "transactions") continue;
+    if (moved || was.collection != "transactions") continue;
     // The place noted is where the record stood; nothing is added or removed during a pass.
     if (was.index < records.size() && json::getText(records[was.index], "id") == was.id) refresh(was.index);
-    else refresh(std::string_view(was.id));
+    else moved = true;
   }
+  if (!moved) return;
+  // Not expected: the list changed behind the log's back, and every entry is read again.
+  txs_.assign(records.size(), PassTx{});
+  for (size_t i = 0; i < records.size(); ++i) read(txs_[i], records[i]);
 }
 
 const std::string& PassTransactions::folded(PassTx& tx) {

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,24 +86,20 @@ class PassTransactions {
   std::vector<PassTx>& all() { return txs_; }
   // The folded description (foldedDescription), computed once per distinct text.
   const std::string& folded(PassTx& tx);
-  // Reads the record at this place of the list again (after an edit of it).
-  void refresh(size_t at);
-  // The entry of the first record of this id, or nullptr.
-  PassTx* find(std::string_view id);
-  // Reads again the record of this id (the first of that id), if there is one.
-  void refresh(std::string_view id);
+  // Reads the entry's record again (after an edit of it).
+  void refresh(PassTx& tx);
   // Reads again every transaction the log has noted as edited: call before use when code that does not
   // know the reading may have edited transactions.
   void sync(const EditLog& log);
 
  private:
   const json::array& list() const;
+  void refresh(size_t at);
   // Fills a fresh entry from the list's element.
   void read(PassTx& tx, const json::value& v);
   const json::object& doc_;
   const ReconcileScope& scope_;
   std::vector<PassTx> txs_;
-  std::optional<std::unordered_map<std::string, size_t>> byId_;
   struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }

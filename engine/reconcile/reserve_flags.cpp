@@ -7,7 +7,7 @@
 namespace lorva {
 int flagReserves(EditLog& log, PassTransactions& txs) {
   txs.sync(log);
-  std::vector<std::string> ids;
+  std::vector<std::pair<std::string, PassTx*>> picked;  // ids copied: an edit moves what the entries view
   std::unordered_map<const std::string*, bool> reads;  // by folded text: statements repeat their texts
   for (PassTx& tx : txs.all()) {
     if (!tx.record || tx.is(PassFlag::reserve) || tx.is(PassFlag::notReserve) || tx.is(PassFlag::transfer) ||
@@ -21,13 +21,13 @@ int flagReserves(EditLog& log, PassTransactions& txs) {
       if (fresh) read->second = isReserveText(folded);
       investing = read->second;
     }
-    if (investing) ids.emplace_back(tx.id);
+    if (investing) picked.emplace_back(tx.id, &tx);
   }
-  for (const std::string& id : ids) {
-    if (json::object* tx = log.edit("transactions", id)) (*tx)["reserve"] = true;
-    txs.refresh(std::string_view(id));
+  for (auto& [id, tx] : picked) {
+    if (json::object* record = log.edit("transactions", id)) (*record)["reserve"] = true;
+    txs.refresh(*tx);
   }
-  return static_cast<int>(ids.size());
+  return static_cast<int>(picked.size());
 }
 
 }  // namespace lorva

@@ -48,13 +48,13 @@ bool dropOrphans(EditLog& log, PassTransactions& txs) {
   std::unordered_map<std::string_view, int> holders;
   for (const PassTx& tx : txs.all())
     if (tx.is(PassFlag::reversal) && !tx.reversal.empty()) ++holders[tx.reversal];
-  std::vector<std::string> orphans;
-  for (const PassTx& tx : txs.all())
+  std::vector<std::pair<std::string, PassTx*>> orphans;  // ids copied: edits move the views
+  for (PassTx& tx : txs.all())
     if (tx.is(PassFlag::reversal) && !tx.reversal.empty() && holders[tx.reversal] == 1 && !tx.id.empty())
-      orphans.emplace_back(tx.id);
-  for (const std::string& id : orphans) {
+      orphans.emplace_back(tx.id, &tx);
+  for (auto& [id, entry] : orphans) {
     if (json::object* tx = log.edit("transactions", id)) json::removeMember(*tx, "reversal");
-    txs.refresh(std::string_view(id));
+    txs.refresh(*entry);
   }
   return !orphans.empty();
 }
@@ -150,13 +150,12 @@ ReversalResult pairReversals(EditLog& log, PassTransactions& txs, const Reconcil
     if (!best) continue;
     used.insert(best);
     std::string pairId = newId();
-    // Copied: an edit moves the texts the entries view.
-    for (const std::string& id : {std::string(best->tx->id), std::string(back->tx->id)}) {
-      if (json::object* tx = log.edit("transactions", id)) {
+    for (PassTx* entry : {best->tx, back->tx}) {
+      if (json::object* tx = log.edit("transactions", std::string(entry->id))) {
         (*tx)["reversal"] = pairId;
         json::removeMember(*tx, "cardPayment");
       }
-      txs.refresh(std::string_view(id));
+      txs.refresh(*entry);
     }
     ++result.pairs;
     result.changed = true;

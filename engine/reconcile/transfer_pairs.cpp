@@ -75,15 +75,8 @@ bool related(const Side& a, const Side& b, const std::string& firstName) {
   return (inA && inB) || (inA && b.words.empty()) || (inB && a.words.empty());
 }
 
-}  // namespace
-
-std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::object& doc) {
-  ReconcileScope scope(doc, "2000-01-01");
-  PassTransactions txs(doc, scope);
-  return findTransferPairs(txs, doc);
-}
-
-std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransactions& txs, const json::object& doc) {
+// The pairs as entries of the reading (expense, income), in list order of the expenses.
+std::vector<std::pair<PassTx*, PassTx*>> transferPairs(PassTransactions& txs, const json::object& doc) {
   auto unpaired = [](const PassTx& tx) {
     return tx.record && !tx.is(PassFlag::transfer) && !tx.is(PassFlag::notTransfer) && !tx.is(PassFlag::reversal) &&
            !tx.is(PassFlag::gone) && tx.settles.empty() && tx.receives.empty() && tx.knownInstitution &&
@@ -99,7 +92,7 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransacti
   std::unordered_map<long long, std::vector<size_t>> byCents;
   auto cents = [](double amount) { return std::llround(amount * 100); };
   for (size_t i = 0; i < incomes.size(); ++i) byCents[cents(incomes[i].tx->amount)].push_back(i);
-  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<std::pair<PassTx*, PassTx*>> pairs;
   std::vector<size_t> near;
   for (PassTx& tx : txs.all()) {
     if (!tx.isExpense()) continue;
@@ -118,21 +111,35 @@ std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransacti
       if (!readsAsTransfer(withText(out, txs).folded) && !readsAsTransfer(withText(in, txs).folded)) continue;
       if (!related(out, in, firstName)) continue;
       taken[i] = true;
-      pairs.emplace_back(out.tx->id, in.tx->id);
+      pairs.emplace_back(out.tx, in.tx);
       break;
     }
   }
   return pairs;
 }
 
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::object& doc) {
+  ReconcileScope scope(doc, "2000-01-01");
+  PassTransactions txs(doc, scope);
+  return findTransferPairs(txs, doc);
+}
+
+std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransactions& txs, const json::object& doc) {
+  std::vector<std::pair<std::string, std::string>> ids;
+  for (const auto& [out, in] : transferPairs(txs, doc)) ids.emplace_back(out->id, in->id);
+  return ids;
+}
+
 int pairTransfers(EditLog& log, PassTransactions& txs) {
   txs.sync(log);
-  auto pairs = findTransferPairs(txs, log.doc());
-  for (const auto& [outId, inId] : pairs) {
+  auto pairs = transferPairs(txs, log.doc());
+  for (const auto& [out, in] : pairs) {
     std::string pairId = newId();
-    for (const std::string* id : {&outId, &inId}) {
-      if (json::object* tx = log.edit("transactions", *id)) (*tx)["transfer"] = pairId;
-      txs.refresh(std::string_view(*id));
+    for (PassTx* entry : {out, in}) {
+      if (json::object* tx = log.edit("transactions", std::string(entry->id))) (*tx)["transfer"] = pairId;
+      txs.refresh(*entry);
     }
   }
   return static_cast<int>(pairs.size());

@@ -60,8 +60,6 @@ TEST(PassTransactions, FollowsEditsMadeThroughTheLog) {
   EXPECT_EQ(txs.folded(a), "pix enviado");
   EXPECT_EQ(b.reversal, "r-1");
   EXPECT_TRUE(b.is(PassFlag::reversal));
-  EXPECT_EQ(txs.find("b"), &txs.all()[2]);
-  EXPECT_EQ(txs.find("zz"), nullptr);
 }
 
 // The reversal step pairs the debit and its refund first; the reserve step after it must see that pair
