@@ -37,7 +37,8 @@ bool dropWrongCountLinks(EditLog& log, PassTransactions& txs, const ReconcileSco
     if (!link || tx.id.empty()) continue;
     auto it = purchases.find(link->purchaseId);
     if (it == purchases.end()) continue;
-    std::optional<InstallmentTag> tag = parseInstallmentTag(tx.description, onPurchaseCard(*tx.record, *it->second, scope));
+    std::optional<InstallmentTag> tag =
+        parseInstallmentTag(tx.description, onPurchaseCard(*tx.record, *it->second, scope));
     if (tag && tag->count != json::getNumber(*it->second, "count", 1)) wrong.emplace_back(tx.id, &tx);
   }
   for (auto& [id, entry] : wrong) {

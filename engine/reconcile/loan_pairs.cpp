@@ -82,8 +82,8 @@ int pairLoans(EditLog& log, PassTransactions& pass) {
     const std::string& folded = pass.folded(tx);
     creditLine[i] = creditLineText(folded);
     if (!creditLine[i] && !loanText(folded)) continue;
-    if (tx.id.empty() || !tx.datedOk || tx.neutral() || tx.is(PassFlag::notLoan) ||
-        !tx.knownInstitution || !tx.receives.empty())
+    if (tx.id.empty() || !tx.datedOk || tx.neutral() || tx.is(PassFlag::notLoan) || !tx.knownInstitution ||
+        !tx.receives.empty())
       continue;
     loans.push_back(i);
     loanInstitutions.insert(tx.institution);
@@ -114,8 +114,8 @@ int pairLoans(EditLog& log, PassTransactions& pass) {
                  [&](const Dated& d) {
                    std::optional<InstallmentTag> tag = parseInstallmentTag(txs[d.at].description, true);
                    double whole = txs[d.at].amount * (tag ? tag->count : 1);
-                   found = found || (whole >= kChargeLow * credit.amount - 1e-9 &&
-                                     whole <= kChargeHigh * credit.amount + 1e-9);
+                   found = found ||
+                           (whole >= kChargeLow * credit.amount - 1e-9 && whole <= kChargeHigh * credit.amount + 1e-9);
                  });
     return found;
   };
@@ -127,8 +127,8 @@ int pairLoans(EditLog& log, PassTransactions& pass) {
     if (creditLine[i] && !chargedOnCard(credit)) continue;
     std::optional<size_t> best;
     int bestDays = 0;
-    eachInWindow(expenses[credit.institution], addDays(credit.date, -kPassedOnDays), addDays(credit.date, kPassedOnDays),
-                 [&](const Dated& d) {
+    eachInWindow(expenses[credit.institution], addDays(credit.date, -kPassedOnDays),
+                 addDays(credit.date, kPassedOnDays), [&](const Dated& d) {
                    if (paired[d.at] || std::fabs(txs[d.at].amount - credit.amount) > kSameAmount) return;
                    int days = std::abs(daysBetween(d.date, credit.date));
                    if (!best || days < bestDays) best = d.at, bestDays = days;

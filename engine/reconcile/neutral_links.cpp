@@ -34,8 +34,7 @@ bool dropNeutralLinks(EditLog& log, PassTransactions& txs, const json::value& do
   std::vector<std::pair<std::string, PassTx*>> unpay, unreceive;  // ids copied: edits move the views
   for (PassTx& tx : txs.all()) {
     if (!tx.record || !tx.neutral() || tx.id.empty()) continue;
-    if (!tx.settles.empty() && live(tx.settles) && !paysInvoice(log.doc(), *tx.record))
-      unpay.emplace_back(tx.id, &tx);
+    if (!tx.settles.empty() && live(tx.settles) && !paysInvoice(log.doc(), *tx.record)) unpay.emplace_back(tx.id, &tx);
     if (!tx.receives.empty() && live(tx.receives)) unreceive.emplace_back(tx.id, &tx);
   }
   for (auto& [id, tx] : unpay) {

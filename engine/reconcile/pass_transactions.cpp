@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/dates.h"
-#include "engine/plan/counting.h"
 #include "engine/core/text.h"
+#include "engine/plan/counting.h"
 
 namespace lorva {
 namespace {
@@ -55,8 +55,10 @@ const Member kMembers[] = {
 // The members above by their name's length, first and last letter: a record's other members are
 // passed over after one comparison at most.
 size_t slotOf(std::string_view name) {
-  return name.empty() ? 0 : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
-                             static_cast<unsigned char>(name.back())) & 255;
+  return name.empty() ? 0
+                      : (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                         static_cast<unsigned char>(name.back())) &
+                            255;
 }
 
 const Member* memberNamed(std::string_view name) {
@@ -97,10 +99,8 @@ void PassTransactions::read(PassTx& tx, const json::value& v) {
     if (!m) continue;
     const json::value& value = member.value();
     if (m->text) tx.*m->text = textOf(value);
-    if (m->kind == Kind::type)
-      tx.kind_ = textOf(value) == "expense" ? 1 : textOf(value) == "income" ? 2 : 0;
-    else if (m->kind == Kind::list)
-      tx.notSettles = value.is_array() ? &value.get_array() : nullptr;
+    if (m->kind == Kind::type) tx.kind_ = textOf(value) == "expense" ? 1 : textOf(value) == "income" ? 2 : 0;
+    else if (m->kind == Kind::list) tx.notSettles = value.is_array() ? &value.get_array() : nullptr;
     else if (m->kind == Kind::amount)
       tx.amount = json::isNumber(value) && std::isfinite(json::toNumber(value)) ? json::toNumber(value) : 0;
     else if ((m->kind == Kind::truthy && isTruthy(value)) ||
@@ -132,7 +132,8 @@ void PassTransactions::sync(const EditLog& log) {
 const std::string& PassTransactions::folded(PassTx& tx) {
   if (!tx.folded_) {
     auto it = foldedTexts_.find(tx.description);
-    if (it == foldedTexts_.end()) it = foldedTexts_.emplace(std::string(tx.description), foldText(tx.description)).first;
+    if (it == foldedTexts_.end())
+      it = foldedTexts_.emplace(std::string(tx.description), foldText(tx.description)).first;
     tx.folded_ = &it->second;
   }
   return *tx.folded_;

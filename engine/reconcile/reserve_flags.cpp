@@ -8,7 +8,7 @@ namespace lorva {
 int flagReserves(EditLog& log, PassTransactions& txs) {
   txs.sync(log);
   std::vector<std::pair<std::string, PassTx*>> picked;  // ids copied: an edit moves what the entries view
-  std::unordered_map<const std::string*, bool> reads;  // by folded text: statements repeat their texts
+  std::unordered_map<const std::string*, bool> reads;   // by folded text: statements repeat their texts
   for (PassTx& tx : txs.all()) {
     if (!tx.record || tx.is(PassFlag::reserve) || tx.is(PassFlag::notReserve) || tx.is(PassFlag::transfer) ||
         tx.is(PassFlag::reversal) || tx.is(PassFlag::cardPayment) || tx.is(PassFlag::gone) || !tx.settles.empty() ||
