@@ -75,8 +75,12 @@ const Member* memberNamed(std::string_view name) {
 }  // namespace
 
 PassTransactions::PassTransactions(const json::object& doc, const ReconcileScope& scope) : doc_(doc), scope_(scope) {
+  readAll();
+}
+
+void PassTransactions::readAll() {
   const json::array& records = list();
-  txs_.resize(records.size());
+  txs_.assign(records.size(), PassTx{});
   for (size_t i = 0; i < records.size(); ++i) read(txs_[i], records[i]);
 }
 
@@ -123,10 +127,7 @@ void PassTransactions::sync(const EditLog& log) {
     if (was.index < records.size() && json::getText(records[was.index], "id") == was.id) refresh(was.index);
     else moved = true;
   }
-  if (!moved) return;
-  // Not expected: the list changed behind the log's back, and every entry is read again.
-  txs_.assign(records.size(), PassTx{});
-  for (size_t i = 0; i < records.size(); ++i) read(txs_[i], records[i]);
+  if (moved) readAll();  // not expected: the list changed behind the log's back
 }
 
 const std::string& PassTransactions::folded(PassTx& tx) {

@@ -3,8 +3,8 @@
 // thousands of records member by member in every step cost more than the rules themselves.
 // The texts are views into the document's records: a record edited through the EditLog must be read
 // again (refresh, or sync with the log) before its entry is used, so that a step sees what the steps
-// before it wrote. Adding or removing transactions is not followed: the pass does neither. Not
-// thread-safe: one pass, on the store thread.
+// before it wrote. The pass adds and removes no transaction; should the list change length or order,
+// sync reads it all again. Not thread-safe: one pass, on the store thread.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +95,7 @@ class PassTransactions {
  private:
   const json::array& list() const;
   void refresh(size_t at);
+  void readAll();
   // Fills a fresh entry from the list's element.
   void read(PassTx& tx, const json::value& v);
   const json::object& doc_;
