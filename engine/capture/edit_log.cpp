@@ -4,6 +4,14 @@
 #include <cstdint>
 
 namespace lorva {
+namespace {
+
+// The id of the record at a place ("" past the end, for a non-object or a record without one).
+std::string_view idIn(const json::array& records, size_t i) {
+  return i < records.size() && records[i].is_object() ? json::getText(records[i], "id") : std::string_view();
+}
+
+}  // namespace
 
 json::array& EditLog::list(std::string_view collection) {
   // Looked up first: operator[] makes room for a new member even when the key exists, which moves every
@@ -23,19 +31,18 @@ void EditLog::note(std::string_view collection, std::string_view id, size_t inde
 // rebuilt once.
 size_t EditLog::find(std::string_view collection, std::string_view id) {
   json::array& records = list(collection);
-  auto build = [&](std::unordered_map<std::string, size_t>& at) {
-    at.clear();
+  auto idAt = [&](size_t i) { return idIn(records, i); };
+  if (id.empty()) {  // records without an id are not indexed: the first one is looked for
     for (size_t i = 0; i < records.size(); ++i)
-      if (records[i].is_object()) at.try_emplace(std::string(json::getText(records[i], "id")), i);
-  };
+      if (records[i].is_object() && idAt(i).empty()) return i;
+    return SIZE_MAX;
+  }
   auto [entry, fresh] = where_.try_emplace(std::string(collection));
-  if (fresh) build(entry->second);
+  if (fresh) entry->second.build(records.size(), idAt);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto it = entry->second.find(std::string(id));
-    if (it != entry->second.end() && it->second < records.size() && records[it->second].is_object() &&
-        json::getText(records[it->second], "id") == id)
-      return it->second;
-    if (attempt == 0) build(entry->second);
+    size_t i = entry->second.find(id, idAt);
+    if (i != IdPlaces::npos) return i;
+    if (attempt == 0) entry->second.build(records.size(), idAt);
   }
   return SIZE_MAX;
 }
@@ -57,8 +64,9 @@ void EditLog::put(std::string_view collection, json::object record) {
   }
   json::array& records = list(collection);
   note(collection, id, records.size(), nullptr);
-  if (auto at = where_.find(std::string(collection)); at != where_.end()) at->second.try_emplace(id, records.size());
   records.emplace_back(std::move(record));
+  if (auto at = where_.find(std::string(collection)); at != where_.end())
+    at->second.add(records.size() - 1, [&](size_t i) { return idIn(records, i); });
 }
 
 bool EditLog::remove(std::string_view collection, std::string_view id) {

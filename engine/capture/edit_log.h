@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/id_places.h"
 #include "engine/core/json.h"
 
 namespace lorva {
@@ -47,7 +48,7 @@ class EditLog {
   json::object& doc_;
   std::vector<RecordWas> was_;
   std::unordered_set<std::string> noted_;  // "collection\tid"
-  std::unordered_map<std::string, std::unordered_map<std::string, size_t>> where_;
+  std::unordered_map<std::string, IdPlaces> where_;
   std::vector<std::string> added_;  // "member\ttext"
 };
 

@@ -285,16 +285,22 @@ std::optional<std::string> incomeMonthFor(const json::object& doc, const json::o
 }
 
 void refreshIncomeMonth(EditLog& log, std::string_view incomeId, std::string_view month) {
-  const json::object* found = recordIn(log.doc(), "incomes", incomeId);
-  if (!found) return;
-  const json::object& netAuto = json::getObject(*found, "netAuto");
-  bool handSet = found->contains("netAuto") && json::getObject(*found, "netOverrides").contains(month) &&
-                 !json::isTrue(netAuto, month);
+  if (!recordIn(log.doc(), "incomes", incomeId)) return;
   std::string key = "inc:" + std::string(incomeId) + ":" + std::string(month);
   std::vector<const json::object*> linked;
   for (const json::value& v : json::getArray(log.doc(), "transactions"))
     if (v.is_object() && json::getText(v, "receives") == key && json::getText(v, "type") == "income" && !isNeutral(v))
       linked.push_back(&v.get_object());
+  refreshIncomeMonth(log, incomeId, month, linked);
+}
+
+void refreshIncomeMonth(EditLog& log, std::string_view incomeId, std::string_view month,
+                        const std::vector<const json::object*>& linked) {
+  const json::object* found = recordIn(log.doc(), "incomes", incomeId);
+  if (!found) return;
+  const json::object& netAuto = json::getObject(*found, "netAuto");
+  bool handSet = found->contains("netAuto") && json::getObject(*found, "netOverrides").contains(month) &&
+                 !json::isTrue(netAuto, month);
   double total = 0;
   for (const json::object* tx : linked) total += json::getNumber(*tx, "amount");
   total = roundCents(total);

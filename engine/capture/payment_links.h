@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/capture/edit_log.h"
 #include "engine/core/json.h"
@@ -49,6 +50,10 @@ std::optional<std::string> incomeMonthFor(const json::object& doc, const json::o
 // Brings the income's month in step with its linked deposits: received mark, the month's real net when
 // the deposits reach 70% of the planned net. A net the person typed is never changed.
 void refreshIncomeMonth(EditLog& log, std::string_view incomeId, std::string_view month);
+// The same with the month's deposits given: the income transactions receiving it, not neutral, in list
+// order (a caller that already holds them spares a walk over every transaction).
+void refreshIncomeMonth(EditLog& log, std::string_view incomeId, std::string_view month,
+                        const std::vector<const json::object*>& linked);
 // Sets `receives` (the month given, else incomeMonthFor), clears `notReceives`, refreshes the income
 // month and the one it was linked to before.
 void linkIncome(EditLog& log, std::string_view txId, std::string_view incomeId, std::optional<std::string> month);

@@ -95,7 +95,12 @@ bool CardPaymentScanner::textPayments() {
 }
 
 CardPaymentScan cardPaymentScan(const json::value& document, const ReconcileScope& scope) {
-  CardPaymentScanner scanner(document, scope);
+  PassTransactions txs(document.get_object(), scope);
+  return cardPaymentScan(document, txs, scope);
+}
+
+CardPaymentScan cardPaymentScan(const json::value& document, PassTransactions& txs, const ReconcileScope& scope) {
+  CardPaymentScanner scanner(document, txs, scope);
   for (int round = 0; round < kRounds; ++round) {
     bool decided = scanner.textPayments();
     decided = scanner.bankReminders() || decided;

@@ -13,6 +13,7 @@
 #include "engine/capture/edit_log.h"
 #include "engine/core/json.h"
 #include "engine/plan/payable.h"
+#include "engine/reconcile/pass_transactions.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
@@ -30,6 +31,8 @@ struct CardPaymentScan {
 // What the scan finds in `document` (its transactions, bills and connected cards) for the day and
 // look-back window of `scope`. A second scan over the applied result finds nothing new.
 CardPaymentScan cardPaymentScan(const json::value& document, const ReconcileScope& scope);
+// The same over a pass's reading of the document's transactions (brought up to date with `sync` first).
+CardPaymentScan cardPaymentScan(const json::value& document, PassTransactions& txs, const ReconcileScope& scope);
 
 // Flags the marked transactions `cardPayment` and links each link's transaction to its invoice
 // (partial payments below 85 % leave the invoice unpaid; the amount is written into the month unless

@@ -34,41 +34,6 @@ std::string_view refIdOf(std::string_view key) {
   return key.substr(first + 1, last - first - 1);
 }
 
-// What the scan reads of a transaction, in one pass over its members: looking some fifteen of them up by
-// name in each of tens of thousands of records cost more than the scan itself.
-struct TxFields {
-  std::string_view type, date, settles, institution, id, description;
-  double amount = 0;
-  bool gone = false, cardPayment = false, notCardPayment = false, transfer = false, reversal = false, reserve = false,
-       settlesAmount = false;
-  const json::array* notSettles = nullptr;
-
-  explicit TxFields(const json::object& tx) {
-    for (const auto& member : tx) {
-      std::string_view name(member.key().data(), member.key().size());
-      const json::value& v = member.value();
-      auto text = [&]() -> std::string_view {
-        return v.is_string() ? std::string_view(v.get_string().data(), v.get_string().size()) : std::string_view{};
-      };
-      if (name == "type") type = text();
-      else if (name == "date") date = text();
-      else if (name == "settles") settles = text();
-      else if (name == "institutionId") institution = text();
-      else if (name == "id") id = text();
-      else if (name == "description") description = text();
-      else if (name == "amount") amount = json::isNumber(v) && std::isfinite(json::toNumber(v)) ? json::toNumber(v) : 0;
-      else if (name == "gone") gone = isTruthy(v);
-      else if (name == "cardPayment") cardPayment = isTruthy(v);
-      else if (name == "notCardPayment") notCardPayment = isTruthy(v);
-      else if (name == "transfer") transfer = isTruthy(v);
-      else if (name == "reversal") reversal = isTruthy(v);
-      else if (name == "reserve") reserve = isTruthy(v);
-      else if (name == "settlesAmount") settlesAmount = v.is_bool() && v.get_bool();
-      else if (name == "notSettles" && v.is_array()) notSettles = &v.get_array();
-    }
-  }
-};
-
 bool usableBrand(std::string_view brand) { return !brand.empty() && brand != "generic"; }
 
 }  // namespace
@@ -80,7 +45,7 @@ double ScanInvoice::value() const {
 
 bool ScanInvoice::open() const { return total < kInvoicePaidShare * value(); }
 
-CardPaymentScanner::CardPaymentScanner(const json::value& document, const ReconcileScope& scope)
+CardPaymentScanner::CardPaymentScanner(const json::value& document, PassTransactions& txs, const ReconcileScope& scope)
     : document_(document), scope_(scope), context_(document.get_object(), scope) {
   for (const json::value& bill : json::getArray(document, "bills"))
     if (bill.is_object() && json::getText(bill, "categoryId") == kInvoiceCategory && json::hasText(bill, "id"))
@@ -96,28 +61,27 @@ CardPaymentScanner::CardPaymentScanner(const json::value& document, const Reconc
   }
 
   std::unordered_map<std::string_view, bool> cardTexts;  // statements repeat their texts
-  for (const json::value& v : json::getArray(document, "transactions")) {
-    if (!v.is_object()) continue;
-    TxFields tx(v.get_object());
-    bool expense = tx.type == "expense";
-    if (!expense && tx.type != "income") continue;
+  for (PassTx& tx : txs.all()) {
+    if (!tx.record) continue;
+    bool expense = tx.isExpense();
+    if (!expense && !tx.isIncome()) continue;
     if (!tx.settles.empty() && tx.settles.starts_with("bill:") && invoiceBills_.count(refIdOf(tx.settles))) {
       LinkTotals& t = linkedByKey_[std::string(tx.settles)];
       t.total += tx.amount;
       ++t.payments;
-      t.wrote = t.wrote || tx.settlesAmount;
+      t.wrote = t.wrote || tx.is(PassFlag::settlesAmount);
     }
-    if (!isDateText(tx.date) || tx.gone) continue;
+    if (!tx.datedOk || tx.is(PassFlag::gone)) continue;
     if (!expense) {
-      if (scope.institutionExists(tx.institution) && !scope.isCard(tx.institution))
-        incomesByCents_[centsOf(tx.amount)].emplace_back(tx.date, tx.institution);
+      if (tx.knownInstitution && !tx.onCard) incomesByCents_[centsOf(tx.amount)].emplace_back(tx.date, tx.institution);
       continue;
     }
-    if (tx.cardPayment)
+    if (tx.is(PassFlag::cardPayment))
       for (const std::string& brand : banksOf(tx.description))
         paymentsByBrand_[brand].emplace_back(std::string(tx.date), tx.amount);
-    if (!tx.settles.empty() || tx.date < scope.windowStart() || scope.isCard(tx.institution) || tx.id.empty() ||
-        tx.notCardPayment || tx.transfer || tx.reversal || tx.reserve)
+    if (!tx.settles.empty() || tx.date < scope.windowStart() || tx.onCard || tx.id.empty() ||
+        tx.is(PassFlag::notCardPayment) || tx.is(PassFlag::transfer) || tx.is(PassFlag::reversal) ||
+        tx.is(PassFlag::reserve))
       continue;
     ScanDebit d;
     d.id = tx.id;
@@ -125,13 +89,13 @@ CardPaymentScanner::CardPaymentScanner(const json::value& document, const Reconc
     d.description = tx.description;
     d.institutionId = tx.institution;
     d.amount = tx.amount;
-    d.onAccount = scope.institutionExists(tx.institution);
+    d.onAccount = tx.knownInstitution;
     if (maySayCard(d.description)) {
       auto [known, fresh] = cardTexts.try_emplace(d.description);
-      if (fresh) known->second = isCardPaymentText(v);
+      if (fresh) known->second = isCardPaymentText(*tx.value);
       d.cardText = known->second;
     }
-    d.marked = tx.cardPayment;
+    d.marked = tx.is(PassFlag::cardPayment);
     if (tx.notSettles)
       for (const json::value& k : *tx.notSettles)
         if (k.is_string()) d.refused.emplace(refIdOf(k.get_string()));

@@ -20,6 +20,7 @@
 #include "engine/plan/plan_book.h"
 #include "engine/reconcile/card_payment_scan.h"
 #include "engine/reconcile/match_score.h"
+#include "engine/reconcile/pass_transactions.h"
 
 namespace lorva {
 
@@ -70,7 +71,8 @@ struct BankInvoice {
 
 class CardPaymentScanner {
  public:
-  CardPaymentScanner(const json::value& document, const ReconcileScope& scope);
+  // `txs` reads the document's transactions, current; its texts must stay put while the scanner lives.
+  CardPaymentScanner(const json::value& document, PassTransactions& txs, const ReconcileScope& scope);
   CardPaymentScanner(const CardPaymentScanner&) = delete;
   CardPaymentScanner& operator=(const CardPaymentScanner&) = delete;
   ~CardPaymentScanner();

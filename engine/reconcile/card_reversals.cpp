@@ -32,6 +32,7 @@ constexpr double kEpsilon = 1e-9;
 constexpr int kSoleChargeDays = 60, kDaysBefore = 60, kDaysAfter = 400;
 
 struct CardTx {
+  PassTx* pass = nullptr;
   const json::object* record = nullptr;
   std::string id, date, institution, reversal;
   double amount = 0;
@@ -45,26 +46,26 @@ struct CardTx {
 
 class CardReversals {
  public:
-  CardReversals(EditLog& log, const json::value& document, const ReconcileScope& scope) : log_(log), scope_(scope) {
+  CardReversals(EditLog& log, PassTransactions& pass, const json::value& document, const ReconcileScope& scope)
+      : log_(log), pass_(pass), scope_(scope) {
     LiveLinks live(document);
-    for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-      if (!v.is_object()) continue;
-      const json::object& tx = v.get_object();
-      std::string_view inst = json::getText(tx, "institutionId"), type = json::getText(tx, "type");
-      if (!scope.isCard(inst) || (type != "income" && type != "expense") || !json::hasText(tx, "id") ||
-          !isDateText(json::getText(tx, "date")) || json::isTrue(tx, "notReversal") || isFlagSet(v, "transfer") ||
-          isFlagSet(v, "gone") || json::hasText(tx, "receives") ||
-          (json::hasText(tx, "settles") && live(json::getText(tx, "settles"))))
+    for (PassTx& tx : pass.all()) {
+      if (!tx.record) continue;
+      std::string_view inst = tx.institution;
+      if (!tx.onCard || (!tx.isIncome() && !tx.isExpense()) || tx.id.empty() || !tx.datedOk ||
+          tx.is(PassFlag::notReversal) || tx.is(PassFlag::transfer) || tx.is(PassFlag::gone) || !tx.receives.empty() ||
+          (!tx.settles.empty() && live(tx.settles)))
         continue;
       CardTx c;
-      c.record = &tx;
-      c.id = json::getString(tx, "id");
-      c.date = json::getString(tx, "date");
+      c.pass = &tx;
+      c.record = tx.record;
+      c.id = std::string(tx.id);
+      c.date = std::string(tx.date);
       c.institution = std::string(inst);
-      c.reversal = isFlagSet(v, "reversal") ? json::getString(tx, "reversal") : "";
-      c.amount = json::getNumber(tx, "amount");
-      c.income = type == "income";
-      c.pending = isFlagSet(v, "pending");
+      c.reversal = tx.is(PassFlag::reversal) ? std::string(tx.reversal) : "";
+      c.amount = tx.amount;
+      c.income = tx.isIncome();
+      c.pending = tx.is(PassFlag::pending);
       txs_.push_back(std::move(c));
     }
     for (size_t i = 0; i < txs_.size(); ++i)
@@ -116,8 +117,8 @@ class CardReversals {
   CardTx& readText(CardTx& c) {
     if (c.read) return c;
     c.read = true;
-    c.folded = foldedDescription(*c.record);
-    c.tag = parseInstallmentTag(json::getText(*c.record, "description"), true);
+    c.folded = pass_.folded(*c.pass);
+    c.tag = parseInstallmentTag(c.pass->description, true);
     c.base = trimText(withoutInstallmentTag(c.folded));
     auto [bank, fresh] = bankWords_.try_emplace(c.institution);
     if (fresh) bank->second = bankWordsOf(scope_.brandOf(c.institution));
@@ -211,6 +212,7 @@ class CardReversals {
       (*tx)["reversal"] = id;
       json::removeMember(*tx, "cardPayment");
     }
+    pass_.refresh(*c.pass);
     c.reversal = id;
   }
 
@@ -224,6 +226,7 @@ class CardReversals {
   }
 
   EditLog& log_;
+  PassTransactions& pass_;
   const ReconcileScope& scope_;
   std::vector<CardTx> txs_;
   std::unordered_map<std::string, std::vector<size_t>> charges_;  // per card, by date
@@ -231,37 +234,22 @@ class CardReversals {
 };
 
 // Whether any card transaction can take part: an income reading as a reversal, or a charge already
-// paired (announced installments may join it). Most households have none, so this is one walk over each
-// record's members before anything is built.
-bool anyCardReversal(const json::object& doc, const ReconcileScope& scope) {
-  for (const json::value& v : json::getArray(doc, "transactions")) {
-    if (!v.is_object()) continue;
-    std::string_view type, inst, description;
-    bool paired = false;
-    for (const auto& member : v.get_object()) {
-      if (!member.value().is_string()) continue;
-      std::string_view key = member.key(), text = member.value().get_string();
-      if (key == "type") {
-        type = text;
-      } else if (key == "institutionId") {
-        inst = text;
-      } else if (key == "description") {
-        description = text;
-      } else if (key == "reversal") {
-        paired = !text.empty();
-      }
-    }
-    if (!scope.isCard(inst)) continue;
-    if ((type == "expense" && paired) || (type == "income" && hasReversalWords(foldText(description)))) return true;
+// paired (announced installments may join it). Most households have none, so this comes before anything
+// is built.
+bool anyCardReversal(PassTransactions& txs) {
+  for (PassTx& tx : txs.all()) {
+    if (!tx.record || !tx.onCard) continue;
+    if ((tx.isExpense() && !tx.reversal.empty()) || (tx.isIncome() && hasReversalWords(txs.folded(tx)))) return true;
   }
   return false;
 }
 
 }  // namespace
 
-int pairCardReversals(EditLog& log, const json::value& document, const ReconcileScope& scope) {
-  if (!anyCardReversal(log.doc(), scope)) return 0;
-  CardReversals reversals(log, document, scope);
+int pairCardReversals(EditLog& log, PassTransactions& txs, const json::value& document, const ReconcileScope& scope) {
+  txs.sync(log);
+  if (!anyCardReversal(txs)) return 0;
+  CardReversals reversals(log, txs, document, scope);
   int fresh = reversals.pairAll();
   reversals.joinAnnounced();
   return fresh;

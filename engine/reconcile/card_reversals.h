@@ -7,12 +7,13 @@
 
 #include "engine/capture/edit_log.h"
 #include "engine/core/json.h"
+#include "engine/reconcile/pass_transactions.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
 
 // Pairs card reversals, then lets announced installments join their purchase's pair; returns the
 // number of pairs made under a new id. `document` is the value whose object the log edits.
-int pairCardReversals(EditLog& log, const json::value& document, const ReconcileScope& scope);
+int pairCardReversals(EditLog& log, PassTransactions& txs, const json::value& document, const ReconcileScope& scope);
 
 }  // namespace lorva

@@ -27,6 +27,7 @@ namespace {
 bool has(std::string_view folded, std::string_view part) { return folded.find(part) != std::string_view::npos; }
 
 struct Deposit {
+  PassTx* entry;
   std::string id, date, folded;
   double amount;
   std::string institution;
@@ -69,27 +70,25 @@ bool hasThirteenthWords(std::string_view folded) {
   return std::regex_search(f, pattern);
 }
 
-int linkIncomes(EditLog& log, const ReconcileScope& scope) {
+int linkIncomes(EditLog& log, PassTransactions& txs, const ReconcileScope& scope) {
   const json::object& doc = log.doc();
   if (json::getArray(doc, "incomes").empty()) return 0;
+  txs.sync(log);
   // The income rules read a document value: a copy of the incomes alone is enough for them.
   json::value document(json::object{{"incomes", json::getArray(doc, "incomes")}});
   std::map<std::string, double> received;  // key → deposits already linked
   std::vector<Deposit> deposits;
-  for (const json::value& v : json::getArray(doc, "transactions")) {
-    if (!v.is_object() || json::getText(v, "type") != "income" || isNeutral(v)) continue;
-    const json::object& tx = v.get_object();
-    std::string_view key = json::getText(tx, "receives"), date = json::getText(tx, "date");
+  for (PassTx& tx : txs.all()) {
+    if (!tx.record || !tx.isIncome() || tx.neutral()) continue;
+    std::string_view key = tx.receives, date = tx.date;
     if (!key.empty() && isLiveIncomeLink(document, key)) {
-      received[std::string(key)] = roundCents(received[std::string(key)] + json::getNumber(tx, "amount"));
+      received[std::string(key)] = roundCents(received[std::string(key)] + tx.amount);
       continue;
     }
-    if (json::isTrue(tx, "notReceives") || !json::hasText(tx, "id") || !isDateText(date) || date < scope.windowStart())
-      continue;
-    std::string folded = foldedDescription(tx);
-    deposits.push_back({json::getString(tx, "id"), std::string(date), folded, json::getNumber(tx, "amount"),
-                        std::string(json::getText(tx, "institutionId")), hasSalaryWords(folded),
-                        hasThirteenthWords(folded)});
+    if (tx.is(PassFlag::notReceives) || tx.id.empty() || !tx.datedOk || date < scope.windowStart()) continue;
+    const std::string& folded = txs.folded(tx);
+    deposits.push_back({&tx, std::string(tx.id), std::string(date), folded, tx.amount, std::string(tx.institution),
+                        hasSalaryWords(folded), hasThirteenthWords(folded)});
   }
   std::stable_sort(deposits.begin(), deposits.end(), [](const Deposit& a, const Deposit& b) {
     bool aw = a.salary || a.thirteenth, bw = b.salary || b.thirteenth;
@@ -130,7 +129,7 @@ int linkIncomes(EditLog& log, const ReconcileScope& scope) {
     for (int shift = -1; shift <= 1; ++shift)
       for (const IncomeMonth& im : activeIn(addMonths(monthOf(d.date), shift))) active.push_back(&im);
     bool anySalaryLike = std::any_of(active.begin(), active.end(), [](const IncomeMonth* a) { return a->salaryLike; });
-    WordSet words = matchWords(d.folded);
+    std::optional<WordSet> words;  // read only for a deposit near some pay day
     std::optional<std::string> bestKey;
     double bestScore = 0;
     std::string bestIncome, bestMonth;
@@ -142,7 +141,8 @@ int linkIncomes(EditLog& log, const ReconcileScope& scope) {
       double ratio = d.amount / net;
       bool isSalaryLike = im->salaryLike;
       bool namesIt = false;
-      for (const std::string& w : im->nameWords) namesIt = namesIt || words.count(w);
+      if (!words) words = matchWords(d.folded);
+      for (const std::string& w : im->nameWords) namesIt = namesIt || words->count(w);
       bool nameMatch = (d.salary && (isSalaryLike || !anySalaryLike || std::fabs(ratio - 1) <= 0.1)) || namesIt;
       bool sameBank = !d.institution.empty() && d.institution == im->institution;
       const std::string& key = im->key;
@@ -168,11 +168,20 @@ int linkIncomes(EditLog& log, const ReconcileScope& scope) {
     }
     if (!bestKey) continue;
     if (json::object* tx = log.edit("transactions", d.id)) (*tx)["receives"] = *bestKey;
+    txs.refresh(*d.entry);
     received[*bestKey] = roundCents(received[*bestKey] + d.amount);
     touched.emplace(bestIncome, bestMonth);
     ++linked;
   }
-  for (const auto& [incomeId, month] : touched) refreshIncomeMonth(log, incomeId, month);
+  // Each touched month's deposits, in list order, from one walk over the reading (kept fresh above).
+  std::map<std::string, std::vector<const json::object*>, std::less<>> deposited;
+  for (const auto& [incomeId, month] : touched) deposited["inc:" + incomeId + ":" + month];
+  if (!deposited.empty())
+    for (const PassTx& tx : txs.all())
+      if (tx.isIncome() && !tx.neutral() && !tx.receives.empty())
+        if (auto it = deposited.find(tx.receives); it != deposited.end()) it->second.push_back(tx.record);
+  for (const auto& [incomeId, month] : touched)
+    refreshIncomeMonth(log, incomeId, month, deposited["inc:" + incomeId + ":" + month]);
   return linked;
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/capture/edit_log.h"
 #include "engine/core/json.h"
+#include "engine/reconcile/pass_transactions.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
@@ -19,6 +20,6 @@ bool hasSalaryWords(std::string_view folded);
 bool hasThirteenthWords(std::string_view folded);
 
 // Links the deposits; returns how many were linked.
-int linkIncomes(EditLog& log, const ReconcileScope& scope);
+int linkIncomes(EditLog& log, PassTransactions& txs, const ReconcileScope& scope);
 
 }  // namespace lorva

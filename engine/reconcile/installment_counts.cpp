@@ -26,26 +26,27 @@ bool onPurchaseCard(const json::object& tx, const json::object& purchase, const 
   return scope.isCard(card) && json::getText(tx, "institutionId") == card;
 }
 
-bool dropWrongCountLinks(EditLog& log, const ReconcileScope& scope) {
+bool dropWrongCountLinks(EditLog& log, PassTransactions& txs, const ReconcileScope& scope) {
+  txs.sync(log);
   std::unordered_map<std::string_view, const json::object*> purchases;
   for (const json::value& v : json::getArray(log.doc(), "purchases"))
     if (v.is_object() && json::hasText(v, "id")) purchases.try_emplace(json::getText(v, "id"), &v.get_object());
-  std::vector<std::string> wrong;
-  for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    std::optional<InstKey> link = readInstKey(json::getText(v, "settles"));  // first: most hold no link
-    if (!link || !json::hasText(v, "id")) continue;
-    const json::object& tx = v.get_object();
+  std::vector<std::pair<std::string, PassTx*>> wrong;  // ids copied: edits move the views
+  for (PassTx& tx : txs.all()) {
+    std::optional<InstKey> link = readInstKey(tx.settles);
+    if (!link || tx.id.empty()) continue;
     auto it = purchases.find(link->purchaseId);
     if (it == purchases.end()) continue;
     std::optional<InstallmentTag> tag =
-        parseInstallmentTag(json::getText(tx, "description"), onPurchaseCard(tx, *it->second, scope));
-    if (tag && tag->count != json::getNumber(*it->second, "count", 1)) wrong.push_back(json::getString(tx, "id"));
+        parseInstallmentTag(tx.description, onPurchaseCard(*tx.record, *it->second, scope));
+    if (tag && tag->count != json::getNumber(*it->second, "count", 1)) wrong.emplace_back(tx.id, &tx);
   }
-  for (const std::string& id : wrong) {
-    json::object before = *recordIn(log.doc(), "transactions", id);
+  for (auto& [id, entry] : wrong) {
+    json::object before = *entry->record;
     unlinkedState(log, before);
     json::object* tx = log.edit("transactions", id);
     for (const char* field : {"settles", "settlesPaid", "settlesAmount"}) json::removeMember(*tx, field);
+    txs.refresh(*entry);
   }
   return !wrong.empty();
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/capture/edit_log.h"
+#include "engine/reconcile/pass_transactions.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
@@ -25,6 +26,6 @@ bool onPurchaseCard(const json::object& tx, const json::object& purchase, const 
 
 // Undoes and removes installment links whose tag count differs from the purchase's; returns whether
 // anything changed. Links to a purchase that does not exist are left as they are.
-bool dropWrongCountLinks(EditLog& log, const ReconcileScope& scope);
+bool dropWrongCountLinks(EditLog& log, PassTransactions& txs, const ReconcileScope& scope);
 
 }  // namespace lorva

@@ -68,87 +68,82 @@ bool isLoanCreditText(const json::object& tx) { return isIncome(tx) && loanText(
 
 bool isCreditLineText(const json::object& tx) { return isIncome(tx) && creditLineText(foldedDescription(tx)); }
 
-int pairLoans(EditLog& log, const ReconcileScope& scope) {
-  const json::array& txs = json::getArray(log.doc(), "transactions");
+int pairLoans(EditLog& log, PassTransactions& pass) {
+  pass.sync(log);
+  std::vector<PassTx>& txs = pass.all();
   // Loan incomes first (the type is read before anything else): without one there is nothing to index.
   std::vector<size_t> loans;
   std::unordered_set<std::string_view> loanInstitutions;
   bool creditLines = false;
+  std::vector<bool> creditLine(txs.size(), false);
   for (size_t i = 0; i < txs.size(); ++i) {
-    const json::value& v = txs[i];
-    if (json::getText(v, "type") != "income") continue;
-    const json::object& tx = v.get_object();
-    std::string folded = foldedDescription(tx);
-    bool creditLine = creditLineText(folded);
-    if (!creditLine && !loanText(folded)) continue;
-    std::string_view inst = json::getText(tx, "institutionId");
-    if (!json::hasText(tx, "id") || !isDateText(json::getText(tx, "date")) || isNeutral(v) ||
-        json::isTrue(tx, "notLoan") || !scope.institutionExists(inst) || json::hasText(tx, "receives"))
+    PassTx& tx = txs[i];
+    if (!tx.record || !tx.isIncome()) continue;
+    const std::string& folded = pass.folded(tx);
+    creditLine[i] = creditLineText(folded);
+    if (!creditLine[i] && !loanText(folded)) continue;
+    if (tx.id.empty() || !tx.datedOk || tx.neutral() || tx.is(PassFlag::notLoan) || !tx.knownInstitution ||
+        !tx.receives.empty())
       continue;
     loans.push_back(i);
-    loanInstitutions.insert(inst);
-    creditLines = creditLines || creditLine;
+    loanInstitutions.insert(tx.institution);
+    creditLines = creditLines || creditLine[i];
   }
   if (loans.empty()) return 0;
 
   std::unordered_map<std::string_view, std::vector<Dated>> expenses;  // possible partners, per institution
   std::vector<Dated> cardCharges;
   for (size_t i = 0; i < txs.size(); ++i) {
-    const json::value& v = txs[i];
-    if (json::getText(v, "type") != "expense") continue;
-    const json::object& tx = v.get_object();
-    std::string_view inst = json::getText(tx, "institutionId");
-    bool partner = loanInstitutions.count(inst) > 0, card = creditLines && scope.isCard(inst);
-    if ((!partner && !card) || !json::hasText(tx, "id") || !isDateText(json::getText(tx, "date"))) continue;
-    if (card) cardCharges.push_back({json::getString(tx, "date"), i});
-    if (partner && !isNeutral(v) && !json::isTrue(tx, "notLoan") && !json::hasText(tx, "settles") &&
-        !isFlagSet(v, "pending"))
-      expenses[inst].push_back({json::getString(tx, "date"), i});
+    const PassTx& tx = txs[i];
+    if (!tx.record || !tx.isExpense()) continue;
+    std::string_view inst = tx.institution;
+    bool partner = loanInstitutions.count(inst) > 0, card = creditLines && tx.onCard;
+    if ((!partner && !card) || tx.id.empty() || !tx.datedOk) continue;
+    if (card) cardCharges.push_back({std::string(tx.date), i});
+    if (partner && !tx.neutral() && !tx.is(PassFlag::notLoan) && tx.settles.empty() && !tx.is(PassFlag::pending))
+      expenses[inst].push_back({std::string(tx.date), i});
   }
-  if (loans.empty()) return 0;
   byDate(cardCharges);
   for (auto& [inst, list] : expenses) byDate(list);
 
   // A credit-line draw is loan money only when a card charge for it (the whole plan, when in installments)
   // shows within 3 days.
-  auto chargedOnCard = [&](const json::object& credit) {
-    double amount = json::getNumber(credit, "amount");
-    std::string date = json::getString(credit, "date");
+  auto chargedOnCard = [&](const PassTx& credit) {
     bool found = false;
-    eachInWindow(cardCharges, addDays(date, -kCardChargeDays), addDays(date, kCardChargeDays), [&](const Dated& d) {
-      const json::object& c = txs[d.at].get_object();
-      std::optional<InstallmentTag> tag = parseInstallmentTag(json::getText(c, "description"), true);
-      double whole = json::getNumber(c, "amount") * (tag ? tag->count : 1);
-      found = found || (whole >= kChargeLow * amount - 1e-9 && whole <= kChargeHigh * amount + 1e-9);
-    });
+    eachInWindow(cardCharges, addDays(credit.date, -kCardChargeDays), addDays(credit.date, kCardChargeDays),
+                 [&](const Dated& d) {
+                   std::optional<InstallmentTag> tag = parseInstallmentTag(txs[d.at].description, true);
+                   double whole = txs[d.at].amount * (tag ? tag->count : 1);
+                   found = found ||
+                           (whole >= kChargeLow * credit.amount - 1e-9 && whole <= kChargeHigh * credit.amount + 1e-9);
+                 });
     return found;
   };
 
   std::vector<bool> paired(txs.size(), false);
-  std::vector<std::pair<std::string, std::string>> pairs;  // ids, edited at the end: an edit may move `txs`
+  std::vector<std::pair<size_t, size_t>> pairs;  // edited at the end: an edit moves the views
   for (size_t i : loans) {
-    const json::object& credit = txs[i].get_object();
-    if (isCreditLineText(credit) && !chargedOnCard(credit)) continue;
-    double amount = json::getNumber(credit, "amount");
-    std::string date = json::getString(credit, "date");
+    const PassTx& credit = txs[i];
+    if (creditLine[i] && !chargedOnCard(credit)) continue;
     std::optional<size_t> best;
     int bestDays = 0;
-    eachInWindow(expenses[json::getText(credit, "institutionId")], addDays(date, -kPassedOnDays),
-                 addDays(date, kPassedOnDays), [&](const Dated& d) {
-                   if (paired[d.at] || std::fabs(json::getNumber(txs[d.at], "amount") - amount) > kSameAmount) return;
-                   int days = std::abs(daysBetween(d.date, date));
+    eachInWindow(expenses[credit.institution], addDays(credit.date, -kPassedOnDays),
+                 addDays(credit.date, kPassedOnDays), [&](const Dated& d) {
+                   if (paired[d.at] || std::fabs(txs[d.at].amount - credit.amount) > kSameAmount) return;
+                   int days = std::abs(daysBetween(d.date, credit.date));
                    if (!best || days < bestDays) best = d.at, bestDays = days;
                  });
     if (!best) continue;
     paired[*best] = true;
-    pairs.emplace_back(json::getString(credit, "id"), json::getString(txs[*best], "id"));
+    pairs.emplace_back(i, *best);
   }
   for (const auto& [credit, passedOn] : pairs) {
     std::string pairId = newId();
-    for (const std::string* id : {&credit, &passedOn})
-      if (json::object* tx = log.edit("transactions", *id)) {
+    for (size_t at : {credit, passedOn})
+      if (json::object* tx = log.edit("transactions", std::string(txs[at].id))) {
         (*tx)["loan"] = true;
         (*tx)["loanPair"] = pairId;
+        pass.refresh(txs[at]);
       }
   }
   return static_cast<int>(pairs.size());

@@ -7,7 +7,7 @@
 
 #include "engine/capture/edit_log.h"
 #include "engine/core/json.h"
-#include "engine/reconcile/reconcile_scope.h"
+#include "engine/reconcile/pass_transactions.h"
 
 namespace lorva {
 
@@ -19,6 +19,6 @@ bool isLoanCreditText(const json::object& tx);
 bool isCreditLineText(const json::object& tx);
 
 // Pairs each loan income with the expense that passed it on; returns the number of pairs made.
-int pairLoans(EditLog& log, const ReconcileScope& scope);
+int pairLoans(EditLog& log, PassTransactions& txs);
 
 }  // namespace lorva

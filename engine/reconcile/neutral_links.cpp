@@ -28,30 +28,28 @@ bool paysInvoice(const json::object& doc, const json::object& tx) {
 
 }  // namespace
 
-bool dropNeutralLinks(EditLog& log, const json::value& document) {
+bool dropNeutralLinks(EditLog& log, PassTransactions& txs, const json::value& document) {
+  txs.sync(log);
   LiveLinks live(document);  // asked before any edit: its views must not see the document change
-  std::vector<std::string> unpay, unreceive;
-  for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    if (!v.is_object() || !isNeutral(v) || !json::hasText(v, "id")) continue;
-    const json::object& tx = v.get_object();
-    if (json::hasText(tx, "settles") && live(json::getText(tx, "settles")) && !paysInvoice(log.doc(), tx))
-      unpay.push_back(json::getString(tx, "id"));
-    if (json::hasText(tx, "receives") && live(json::getText(tx, "receives")))
-      unreceive.push_back(json::getString(tx, "id"));
+  std::vector<std::pair<std::string, PassTx*>> unpay, unreceive;  // ids copied: edits move the views
+  for (PassTx& tx : txs.all()) {
+    if (!tx.record || !tx.neutral() || tx.id.empty()) continue;
+    if (!tx.settles.empty() && live(tx.settles) && !paysInvoice(log.doc(), *tx.record)) unpay.emplace_back(tx.id, &tx);
+    if (!tx.receives.empty() && live(tx.receives)) unreceive.emplace_back(tx.id, &tx);
   }
-  for (const std::string& id : unpay) {
-    const json::object* tx = recordIn(log.doc(), "transactions", id);
-    if (!tx) continue;
-    json::object before = *tx;
+  for (auto& [id, tx] : unpay) {
+    json::object before = *tx->record;
     unlinkedState(log, before);
     json::object* edited = log.edit("transactions", id);
     for (const char* field : {"settles", "settlesPaid", "settlesAmount"}) json::removeMember(*edited, field);
+    txs.refresh(*tx);
   }
-  for (const std::string& id : unreceive) {
+  for (auto& [id, entry] : unreceive) {
     json::object* tx = log.edit("transactions", id);
     auto [incomeId, month] = refAndTail(json::getText(*tx, "receives"));
     json::removeMember(*tx, "receives");
     refreshIncomeMonth(log, incomeId, month);
+    txs.refresh(*entry);
   }
   return !unpay.empty() || !unreceive.empty();
 }

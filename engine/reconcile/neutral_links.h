@@ -5,11 +5,12 @@
 #pragma once
 
 #include "engine/capture/edit_log.h"
+#include "engine/reconcile/pass_transactions.h"
 
 namespace lorva {
 
 // Undoes the payment and income links of neutral transactions; returns whether anything changed.
 // `document` is the value whose object the log edits.
-bool dropNeutralLinks(EditLog& log, const json::value& document);
+bool dropNeutralLinks(EditLog& log, PassTransactions& txs, const json::value& document);
 
 }  // namespace lorva

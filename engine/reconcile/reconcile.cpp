@@ -18,6 +18,7 @@
 #include "engine/reconcile/manual_paid_links.h"
 #include "engine/reconcile/neutral_links.h"
 #include "engine/reconcile/one_time_repairs.h"
+#include "engine/reconcile/pass_transactions.h"
 #include "engine/reconcile/payment_matcher.h"
 #include "engine/reconcile/payment_matches.h"
 #include "engine/reconcile/purchase_merges.h"
@@ -47,16 +48,19 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   bool repaired = runOneTimeRepairs(log, doc, scope);
   mergeDuplicatePurchases(log, scope);
 
-  ReversalResult reversals = pairReversals(log, scope);
+  // One reading of the transactions serves the steps below; each keeps it in step with its edits.
+  PassTransactions txs(doc, scope);
+  ReversalResult reversals = pairReversals(log, txs, scope);
   counts.reversals = reversals.pairs;
-  counts.reversals += pairCardReversals(log, document, scope);
-  dropNeutralLinks(log, document);
-  counts.reserves = flagReserves(log, scope);
-  dropWrongCountLinks(log, scope);
-  counts.incomes = linkIncomes(log, scope);
+  counts.reversals += pairCardReversals(log, txs, document, scope);
+  dropNeutralLinks(log, txs, document);
+  counts.reserves = flagReserves(log, txs);
+  dropWrongCountLinks(log, txs, scope);
+  counts.incomes = linkIncomes(log, txs, scope);
   // Transfers are paired before payments are matched: money sent to one's own account pays no bill.
-  counts.transfers = pairTransfers(log);
-  counts.cardPayments = applyCardPayments(log, cardPaymentScan(document, scope));
+  counts.transfers = pairTransfers(log, txs);
+  txs.sync(log);
+  counts.cardPayments = applyCardPayments(log, cardPaymentScan(document, txs, scope));
   // Each link teaches the next round who the payee is ("mesmo destino dos meses anteriores"), so
   // matching repeats until a round links nothing: the next pass must find nothing left to do.
   // The matcher keeps its scores between rounds and scores again only what each link can change.
@@ -79,7 +83,7 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
     if (counts.linked == before) break;
   }
   // Last: an expense that paid something is no loan passed on.
-  pairLoans(log, scope);
+  pairLoans(log, txs);
 
   // A record edited back to what it was is no change: the pass must write nothing when nothing moved.
   std::set<std::string> members;

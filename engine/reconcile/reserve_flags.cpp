@@ -1,27 +1,33 @@
 #include "engine/reconcile/reserve_flags.h"
 
+#include <unordered_map>
+
 #include "engine/core/load_repairs.h"
-#include "engine/plan/counting.h"
-#include "engine/reconcile/reconcile_text.h"
 
 namespace lorva {
-int flagReserves(EditLog& log, const ReconcileScope& scope) {
-  std::vector<std::string> ids;
-  for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    if (!v.is_object()) continue;
-    const json::object& tx = v.get_object();
-    if (isFlagSet(v, "reserve") || json::isTrue(tx, "notReserve") || isFlagSet(v, "transfer") ||
-        isFlagSet(v, "reversal") || isFlagSet(v, "cardPayment") || isFlagSet(v, "gone") ||
-        json::hasText(tx, "settles") || json::hasText(tx, "receives") ||
-        scope.isCard(json::getText(tx, "institutionId")) || !json::hasText(tx, "id"))
+int flagReserves(EditLog& log, PassTransactions& txs) {
+  txs.sync(log);
+  std::vector<std::pair<std::string, PassTx*>> picked;  // ids copied: an edit moves what the entries view
+  std::unordered_map<const std::string*, bool> reads;   // by folded text: statements repeat their texts
+  for (PassTx& tx : txs.all()) {
+    if (!tx.record || tx.is(PassFlag::reserve) || tx.is(PassFlag::notReserve) || tx.is(PassFlag::transfer) ||
+        tx.is(PassFlag::reversal) || tx.is(PassFlag::cardPayment) || tx.is(PassFlag::gone) || !tx.settles.empty() ||
+        !tx.receives.empty() || tx.onCard || tx.id.empty())
       continue;
-    std::string_view category = json::getText(tx, "categoryId");
-    bool investing = json::getText(tx, "type") == "expense" && (category == "c-investir" || category == "c-reserva");
-    if (investing || isReserveText(foldedDescription(tx))) ids.emplace_back(json::getText(tx, "id"));
+    bool investing = tx.isExpense() && (tx.category == "c-investir" || tx.category == "c-reserva");
+    if (!investing) {
+      const std::string& folded = txs.folded(tx);
+      auto [read, fresh] = reads.try_emplace(&folded);
+      if (fresh) read->second = isReserveText(folded);
+      investing = read->second;
+    }
+    if (investing) picked.emplace_back(tx.id, &tx);
   }
-  for (const std::string& id : ids)
-    if (json::object* tx = log.edit("transactions", id)) (*tx)["reserve"] = true;
-  return static_cast<int>(ids.size());
+  for (auto& [id, tx] : picked) {
+    if (json::object* record = log.edit("transactions", id)) (*record)["reserve"] = true;
+    txs.refresh(*tx);
+  }
+  return static_cast<int>(picked.size());
 }
 
 }  // namespace lorva

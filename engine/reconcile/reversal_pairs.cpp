@@ -26,15 +26,14 @@ const std::unordered_set<std::string>& reversalStopWords() {
   return words;
 }
 
+// A transaction that may take part, read through the pass's entry (kept fresh across edits).
 struct Candidate {
-  std::string id, date, institution;
-  double amount;
-  bool income;
-  std::unordered_set<std::string> words;
-  std::string folded;
-  const json::object* tx = nullptr;
+  PassTx* tx = nullptr;
   const std::unordered_set<std::string>* bank = nullptr;
+  bool income = false;
   bool textRead = false;
+  std::string_view folded;  // into the pass's folded texts
+  std::unordered_set<std::string> words;
 };
 
 std::unordered_set<std::string> reversalWords(std::string_view folded, const std::unordered_set<std::string>& bank) {
@@ -45,23 +44,25 @@ std::unordered_set<std::string> reversalWords(std::string_view folded, const std
 }
 
 // A `reversal` id held by one transaction only pairs it with nothing.
-bool dropOrphans(EditLog& log) {
-  std::unordered_map<std::string, int> holders;
-  for (const json::value& v : json::getArray(log.doc(), "transactions"))
-    if (json::hasText(v, "reversal")) ++holders[json::getString(v, "reversal")];
-  std::vector<std::string> orphans;
-  for (const json::value& v : json::getArray(log.doc(), "transactions"))
-    if (json::hasText(v, "reversal") && holders[json::getString(v, "reversal")] == 1 && json::hasText(v, "id"))
-      orphans.push_back(json::getString(v, "id"));
-  for (const std::string& id : orphans)
+bool dropOrphans(EditLog& log, PassTransactions& txs) {
+  std::unordered_map<std::string_view, int> holders;
+  for (const PassTx& tx : txs.all())
+    if (tx.is(PassFlag::reversal) && !tx.reversal.empty()) ++holders[tx.reversal];
+  std::vector<std::pair<std::string, PassTx*>> orphans;  // ids copied: edits move the views
+  for (PassTx& tx : txs.all())
+    if (tx.is(PassFlag::reversal) && !tx.reversal.empty() && holders[tx.reversal] == 1 && !tx.id.empty())
+      orphans.emplace_back(tx.id, &tx);
+  for (auto& [id, entry] : orphans) {
     if (json::object* tx = log.edit("transactions", id)) json::removeMember(*tx, "reversal");
+    txs.refresh(*entry);
+  }
   return !orphans.empty();
 }
 
 // A debit's text is read only when a reversal of its amount, bank and days is there: most have none.
-Candidate& withText(Candidate& c) {
+Candidate& withText(Candidate& c, PassTransactions& txs) {
   if (!c.textRead) {
-    c.folded = foldedDescription(*c.tx);
+    c.folded = txs.folded(*c.tx);
     c.words = reversalWords(c.folded, *c.bank);
     c.textRead = true;
   }
@@ -80,51 +81,67 @@ std::unordered_set<std::string> reversalTextWords(std::string_view folded,
   return reversalWords(folded, bank);
 }
 
-ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope) {
+ReversalResult pairReversals(EditLog& log, PassTransactions& txs, const ReconcileScope& scope) {
+  txs.sync(log);
   ReversalResult result;
-  result.changed = dropOrphans(log);
+  result.changed = dropOrphans(log, txs);
 
-  std::unordered_map<std::string, std::unordered_set<std::string>> bankWords;
-  std::vector<Candidate> list;
-  for (const json::value& v : json::getArray(log.doc(), "transactions")) {
-    if (!v.is_object()) continue;
-    const json::object& tx = v.get_object();
-    std::string_view inst = json::getText(tx, "institutionId"), type = json::getText(tx, "type");
-    bool income = type == "income";
-    if (isFlagSet(v, "reversal") || json::isTrue(tx, "notReversal") || isFlagSet(v, "transfer") ||
-        isFlagSet(v, "reserve") || isFlagSet(v, "gone") || json::hasText(tx, "receives") || isFlagSet(v, "pending") ||
-        (income && json::hasText(tx, "settles")) || !json::hasText(tx, "id") || !scope.institutionExists(inst) ||
-        scope.isCard(inst) || (!income && type != "expense") || !isDateText(json::getText(tx, "date")))
-      continue;
-    auto [bank, fresh] = bankWords.try_emplace(std::string(inst));
-    if (fresh) bank->second = bankWordsOf(scope.brandOf(inst));
-    Candidate c{json::getString(tx, "id"),
-                json::getString(tx, "date"),
-                std::string(inst),
-                json::getNumber(tx, "amount"),
-                income,
-                {},
-                {},
-                &tx,
-                &bank->second};
-    if (income) withText(c);
-    list.push_back(std::move(c));
+  // Reversals first: without one, no debit needs a look.
+  std::unordered_map<std::string_view, std::unordered_set<std::string>> bankWords;  // used while nothing is edited
+  auto candidate = [&](PassTx& tx, bool income) {
+    auto [bank, fresh] = bankWords.try_emplace(tx.institution);
+    if (fresh) bank->second = bankWordsOf(scope.brandOf(tx.institution));
+    Candidate c;
+    c.tx = &tx, c.bank = &bank->second, c.income = income;
+    return c;
+  };
+  auto mayTakePart = [](const PassTx& tx) {
+    return tx.record && !tx.is(PassFlag::reversal) && !tx.is(PassFlag::notReversal) && !tx.is(PassFlag::transfer) &&
+           !tx.is(PassFlag::reserve) && !tx.is(PassFlag::gone) && tx.receives.empty() && !tx.is(PassFlag::pending) &&
+           !tx.id.empty() && tx.knownInstitution && !tx.onCard && tx.datedOk;
+  };
+  std::vector<Candidate> backs;
+  for (PassTx& tx : txs.all()) {
+    if (!tx.isIncome() || !mayTakePart(tx) || !tx.settles.empty() || !hasReversalWords(txs.folded(tx))) continue;
+    Candidate c = candidate(tx, true);
+    withText(c, txs);
+    if (!c.words.empty()) backs.push_back(std::move(c));
   }
+  if (backs.empty()) return result;
   std::vector<const Candidate*> reversals;
-  for (const Candidate& c : list)
-    if (c.income && !c.words.empty() && hasReversalWords(c.folded)) reversals.push_back(&c);
-  std::stable_sort(reversals.begin(), reversals.end(), [](auto* a, auto* b) { return a->date < b->date; });
+  for (const Candidate& c : backs) reversals.push_back(&c);
+  std::stable_sort(reversals.begin(), reversals.end(), [](auto* a, auto* b) { return a->tx->date < b->tx->date; });
 
+  // Debits by amount in cents: only those within a cent of a reversal can be what it gave back.
+  std::unordered_set<long long> wanted;
+  for (const Candidate& c : backs)
+    for (long long d = -1; d <= 1; ++d) wanted.insert(std::llround(c.tx->amount * 100) + d);
+  std::vector<Candidate> list;  // in list order
+  std::unordered_map<long long, std::vector<size_t>> debitsByCents;
+  for (PassTx& tx : txs.all()) {
+    if (!tx.isExpense()) continue;
+    long long cents = std::llround(tx.amount * 100);
+    if (!wanted.count(cents) || !mayTakePart(tx)) continue;
+    debitsByCents[cents].push_back(list.size());
+    list.push_back(candidate(tx, false));
+  }
   std::unordered_set<const Candidate*> used;
   for (const Candidate* back : reversals) {
     const Candidate* best = nullptr;
     int bestDays = 0;
-    for (Candidate& out : list) {
-      if (out.income || used.count(&out) || out.institution != back->institution) continue;
-      if (std::fabs(out.amount - back->amount) > 0.005) continue;
-      int days = daysBetween(out.date, back->date);
+    std::vector<size_t> near;
+    long long cents = std::llround(back->tx->amount * 100);
+    for (long long c = cents - 1; c <= cents + 1; ++c)
+      if (auto it = debitsByCents.find(c); it != debitsByCents.end())
+        near.insert(near.end(), it->second.begin(), it->second.end());
+    std::sort(near.begin(), near.end());  // list order: the first of the fewest days wins
+    for (size_t i : near) {
+      Candidate& out = list[i];
+      if (used.count(&out) || out.tx->institution != back->tx->institution) continue;
+      if (std::fabs(out.tx->amount - back->tx->amount) > 0.005) continue;
+      int days = daysBetween(out.tx->date, back->tx->date);
       if (days < 0 || days > 5) continue;
-      withText(out);
+      withText(out, txs);
       bool shared =
           std::any_of(out.words.begin(), out.words.end(), [&](const std::string& w) { return back->words.count(w); });
       if (!shared) continue;
@@ -133,11 +150,13 @@ ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope) {
     if (!best) continue;
     used.insert(best);
     std::string pairId = newId();
-    for (const std::string* id : {&best->id, &back->id})
-      if (json::object* tx = log.edit("transactions", *id)) {
+    for (PassTx* entry : {best->tx, back->tx}) {
+      if (json::object* tx = log.edit("transactions", std::string(entry->id))) {
         (*tx)["reversal"] = pairId;
         json::removeMember(*tx, "cardPayment");
       }
+      txs.refresh(*entry);
+    }
     ++result.pairs;
     result.changed = true;
   }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/capture/edit_log.h"
+#include "engine/reconcile/pass_transactions.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
@@ -28,6 +29,6 @@ struct ReversalResult {
 
 // Drops orphan reversal ids, then pairs account reversals. Refused (`notReversal`), transfers,
 // reserves, gone and pending transactions are left alone.
-ReversalResult pairReversals(EditLog& log, const ReconcileScope& scope);
+ReversalResult pairReversals(EditLog& log, PassTransactions& txs, const ReconcileScope& scope);
 
 }  // namespace lorva

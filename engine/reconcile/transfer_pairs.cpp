@@ -39,18 +39,18 @@ bool readsAsTransfer(std::string_view folded) {
          hasWholeWord(folded, "tef") || folded.find("transf") != std::string_view::npos;
 }
 
+// A transaction that may be one side of a transfer, read through the pass's entry.
 struct Side {
-  const json::object* tx;
-  std::string id, date, institution, folded;
+  PassTx* tx = nullptr;
+  std::string_view folded;  // into the pass's folded texts
   std::unordered_set<std::string> words;
-  double amount;
   bool textRead = false;
 };
 
 // The text is read only for a side that has a counterpart of the same amount: most have none.
-Side& withText(Side& side) {
+Side& withText(Side& side, PassTransactions& txs) {
   if (!side.textRead) {
-    side.folded = foldedDescription(*side.tx);
+    side.folded = txs.folded(*side.tx);
     side.words = partyWords(side.folded);
     side.textRead = true;
   }
@@ -75,57 +75,72 @@ bool related(const Side& a, const Side& b, const std::string& firstName) {
   return (inA && inB) || (inA && b.words.empty()) || (inB && a.words.empty());
 }
 
-}  // namespace
-
-std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::object& doc) {
-  ReconcileScope scope(doc, "2000-01-01");
-  std::vector<Side> expenses, incomes;
-  for (const json::value& v : json::getArray(doc, "transactions")) {
-    if (!v.is_object()) continue;
-    const json::object& tx = v.get_object();
-    if (isFlagSet(v, "transfer") || json::isTrue(tx, "notTransfer") || isFlagSet(v, "reversal") ||
-        isFlagSet(v, "gone") || json::hasText(tx, "settles") || json::hasText(tx, "receives"))
-      continue;
-    std::string_view inst = json::getText(tx, "institutionId"), type = json::getText(tx, "type");
-    std::string_view id = json::getText(tx, "id"), date = json::getText(tx, "date");
-    if (!scope.institutionExists(inst) || id.empty() || !isDateText(date)) continue;
-    Side side{&tx, std::string(id), std::string(date), std::string(inst), {}, {}, json::getNumber(tx, "amount")};
-    if (type == "expense") expenses.push_back(std::move(side));
-    else if (type == "income") incomes.push_back(std::move(side));
-  }
+// The pairs as entries of the reading (expense, income), in list order of the expenses.
+std::vector<std::pair<PassTx*, PassTx*>> transferPairs(PassTransactions& txs, const json::object& doc) {
+  auto unpaired = [](const PassTx& tx) {
+    return tx.record && !tx.is(PassFlag::transfer) && !tx.is(PassFlag::notTransfer) && !tx.is(PassFlag::reversal) &&
+           !tx.is(PassFlag::gone) && tx.settles.empty() && tx.receives.empty() && tx.knownInstitution &&
+           !tx.id.empty() && tx.datedOk;
+  };
+  std::vector<Side> incomes;
+  for (PassTx& tx : txs.all())
+    if (tx.isIncome() && unpaired(tx)) incomes.emplace_back().tx = &tx;
+  if (incomes.empty()) return {};
   std::string firstName = firstNameOf(doc);
   std::vector<bool> taken(incomes.size(), false);
   // Incomes by amount in cents: only those within a cent of the expense can be its other side.
   std::unordered_map<long long, std::vector<size_t>> byCents;
   auto cents = [](double amount) { return std::llround(amount * 100); };
-  for (size_t i = 0; i < incomes.size(); ++i) byCents[cents(incomes[i].amount)].push_back(i);
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (Side& out : expenses) {
-    std::vector<size_t> near;
-    for (long long c = cents(out.amount) - 1; c <= cents(out.amount) + 1; ++c)
+  for (size_t i = 0; i < incomes.size(); ++i) byCents[cents(incomes[i].tx->amount)].push_back(i);
+  std::vector<std::pair<PassTx*, PassTx*>> pairs;
+  std::vector<size_t> near;
+  for (PassTx& tx : txs.all()) {
+    if (!tx.isExpense()) continue;
+    near.clear();
+    for (long long c = cents(tx.amount) - 1; c <= cents(tx.amount) + 1; ++c)
       if (auto it = byCents.find(c); it != byCents.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+    if (near.empty() || !unpaired(tx)) continue;
     std::sort(near.begin(), near.end());  // the first income in list order wins
+    Side out;
+    out.tx = &tx;
     for (size_t i : near) {
       Side& in = incomes[i];
-      if (taken[i] || in.institution == out.institution) continue;
-      if (std::fabs(in.amount - out.amount) > 0.005) continue;
-      if (std::abs(daysBetween(out.date, in.date)) > 2) continue;
-      if (!readsAsTransfer(withText(out).folded) && !readsAsTransfer(withText(in).folded)) continue;
+      if (taken[i] || in.tx->institution == out.tx->institution) continue;
+      if (std::fabs(in.tx->amount - out.tx->amount) > 0.005) continue;
+      if (std::abs(daysBetween(out.tx->date, in.tx->date)) > 2) continue;
+      if (!readsAsTransfer(withText(out, txs).folded) && !readsAsTransfer(withText(in, txs).folded)) continue;
       if (!related(out, in, firstName)) continue;
       taken[i] = true;
-      pairs.emplace_back(out.id, in.id);
+      pairs.emplace_back(out.tx, in.tx);
       break;
     }
   }
   return pairs;
 }
 
-int pairTransfers(EditLog& log) {
-  auto pairs = findTransferPairs(log.doc());
-  for (const auto& [outId, inId] : pairs) {
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::object& doc) {
+  ReconcileScope scope(doc, "2000-01-01");
+  PassTransactions txs(doc, scope);
+  return findTransferPairs(txs, doc);
+}
+
+std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransactions& txs, const json::object& doc) {
+  std::vector<std::pair<std::string, std::string>> ids;
+  for (const auto& [out, in] : transferPairs(txs, doc)) ids.emplace_back(out->id, in->id);
+  return ids;
+}
+
+int pairTransfers(EditLog& log, PassTransactions& txs) {
+  txs.sync(log);
+  auto pairs = transferPairs(txs, log.doc());
+  for (const auto& [out, in] : pairs) {
     std::string pairId = newId();
-    if (json::object* out = log.edit("transactions", outId)) (*out)["transfer"] = pairId;
-    if (json::object* in = log.edit("transactions", inId)) (*in)["transfer"] = pairId;
+    for (PassTx* entry : {out, in}) {
+      if (json::object* tx = log.edit("transactions", std::string(entry->id))) (*tx)["transfer"] = pairId;
+      txs.refresh(*entry);
+    }
   }
   return static_cast<int>(pairs.size());
 }

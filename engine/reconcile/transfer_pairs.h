@@ -10,6 +10,7 @@
 
 #include "engine/capture/edit_log.h"
 #include "engine/core/json.h"
+#include "engine/reconcile/pass_transactions.h"
 
 namespace lorva {
 
@@ -17,8 +18,10 @@ namespace lorva {
 // expenses. Transactions already paired, refused (`notTransfer`), reversed, gone, without an existing
 // institution, or already settling a payable or receiving an income are left out. Pure.
 std::vector<std::pair<std::string, std::string>> findTransferPairs(const json::object& doc);
+// The same over a pass's reading of the document's transactions.
+std::vector<std::pair<std::string, std::string>> findTransferPairs(PassTransactions& txs, const json::object& doc);
 
 // Gives each pair found a fresh shared `transfer` id; returns how many pairs were made.
-int pairTransfers(EditLog& log);
+int pairTransfers(EditLog& log, PassTransactions& txs);
 
 }  // namespace lorva
