@@ -20,6 +20,7 @@
 #include "engine/plan/month_plan.h"
 #include "engine/plan/plan_book.h"
 #include "engine/reconcile/match_score.h"
+#include "engine/reconcile/pass_transactions.h"
 #include "engine/reconcile/reconcile_scope.h"
 
 namespace lorva {
@@ -104,11 +105,12 @@ struct Pair {
 }  // namespace
 
 struct PaymentMatcher::State {
-  State(const json::value& d, std::string_view t)
-      : document(d), today(t), scope(d.get_object(), t), context(d.get_object(), scope) {}
+  State(const json::value& d, std::string_view t, PassTransactions* r)
+      : document(d), today(t), reading(r), scope(d.get_object(), t), context(d.get_object(), scope) {}
 
   const json::value& document;
   std::string today;
+  PassTransactions* reading;  // the pass's reading of the transactions, when given
   ReconcileScope scope;
   MatchContext context;
   bool read = false;
@@ -125,6 +127,7 @@ struct PaymentMatcher::State {
   bool installmentLinked = false;
 
   void scan();
+  void addCandidate(const json::object& tx);
   void planAnew();
   MonthCandidates& month(const std::string& m);
   void score(size_t c, int shift, MonthCandidates& month, size_t place);
@@ -140,29 +143,39 @@ struct PaymentMatcher::State {
 
 void PaymentMatcher::State::scan() {
   LiveLinks live(document);
-  for (const json::value& v : json::getArray(document.get_object(), "transactions")) {
-    if (!v.is_object()) continue;
-    const json::object& tx = v.get_object();
-    std::string_view key = json::getText(tx, "settles");
-    if (!key.empty() && live(key)) {
-      settled.insert(std::string(key));
-      const WordSet& words = context.wordsOf(json::getText(tx, "description"));
-      history[std::string(refIdOf(key))].add(words);
-      continue;
+  auto take = [&](std::string_view key, std::string_view description) {
+    settled.insert(std::string(key));
+    history[std::string(refIdOf(key))].add(context.wordsOf(description));
+  };
+  if (reading) {
+    for (const PassTx& tx : reading->all()) {
+      if (!tx.record) continue;
+      if (!tx.settles.empty() && live(tx.settles)) take(tx.settles, tx.description);
+      else if (tx.date >= scope.windowStart() && tx.datedOk && tx.isExpense() && !tx.neutral() && !tx.id.empty())
+        addCandidate(*tx.record);
     }
-    std::string_view date = json::getText(tx, "date");
-    // The window first: it leaves out most of a long history at the cost of one field.
-    if (date < scope.windowStart() || !isDateText(date) || json::getText(tx, "type") != "expense" || isNeutral(v) ||
-        !json::hasText(tx, "id"))
-      continue;
-    Candidate c{MatchTx(tx, context), {}, false};
-    for (const json::value& k : json::getArray(tx, "notSettles"))
-      if (k.is_string()) c.refused.insert(std::string(refIdOf(k.get_string())));
-    candidateById.try_emplace(c.tx.id, candidates.size());
-    candidatesByMonth[c.tx.month].emplace_back(c.tx.amount, candidates.size());
-    candidates.push_back(std::move(c));
+  } else {
+    for (const json::value& v : json::getArray(document.get_object(), "transactions")) {
+      if (!v.is_object()) continue;
+      const json::object& tx = v.get_object();
+      std::string_view key = json::getText(tx, "settles"), date = json::getText(tx, "date");
+      if (!key.empty() && live(key)) take(key, json::getText(tx, "description"));
+      // The window first: it leaves out most of a long history at the cost of one field.
+      else if (date >= scope.windowStart() && isDateText(date) && json::getText(tx, "type") == "expense" &&
+               !isNeutral(v) && json::hasText(tx, "id"))
+        addCandidate(tx);
+    }
   }
   for (auto& [m, list] : candidatesByMonth) std::sort(list.begin(), list.end());
+}
+
+void PaymentMatcher::State::addCandidate(const json::object& tx) {
+  Candidate c{MatchTx(tx, context), {}, false};
+  for (const json::value& k : json::getArray(tx, "notSettles"))
+    if (k.is_string()) c.refused.insert(std::string(refIdOf(k.get_string())));
+  candidateById.try_emplace(c.tx.id, candidates.size());
+  candidatesByMonth[c.tx.month].emplace_back(c.tx.amount, candidates.size());
+  candidates.push_back(std::move(c));
 }
 
 void PaymentMatcher::State::planAnew() {
@@ -290,8 +303,8 @@ PaymentMatches PaymentMatcher::State::pick() {
   return out;
 }
 
-PaymentMatcher::PaymentMatcher(const json::value& document, std::string_view today)
-    : state_(std::make_unique<State>(document, today)) {}
+PaymentMatcher::PaymentMatcher(const json::value& document, std::string_view today, PassTransactions* reading)
+    : state_(std::make_unique<State>(document, today, reading)) {}
 
 PaymentMatcher::~PaymentMatcher() = default;
 

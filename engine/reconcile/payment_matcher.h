@@ -21,11 +21,13 @@
 namespace lorva {
 
 class MonthPlan;
+class PassTransactions;
 
 class PaymentMatcher {
  public:
-  // `today` is "YYYY-MM-DD". Reads nothing until the first matches().
-  PaymentMatcher(const json::value& document, std::string_view today);
+  // `today` is "YYYY-MM-DD". Reads nothing until the first matches(); then reads the transactions
+  // through `reading` when given (a pass's reading, in step with the document at that time).
+  PaymentMatcher(const json::value& document, std::string_view today, PassTransactions* reading = nullptr);
   ~PaymentMatcher();
   PaymentMatcher(const PaymentMatcher&) = delete;
   PaymentMatcher& operator=(const PaymentMatcher&) = delete;

@@ -64,7 +64,8 @@ ReconcileCounts reconcileDocument(json::value& document, std::string_view today)
   // Each link teaches the next round who the payee is ("mesmo destino dos meses anteriores"), so
   // matching repeats until a round links nothing: the next pass must find nothing left to do.
   // The matcher keeps its scores between rounds and scores again only what each link can change.
-  PaymentMatcher matcher(document, today);
+  txs.sync(log);
+  PaymentMatcher matcher(document, today, &txs);
   ManualPaidFinder handPaid(document, today, matcher);
   for (int round = 0; round < kMatchRounds; ++round) {
     int before = counts.linked;
