@@ -30,6 +30,19 @@ std::string MatchContext::payableService(const Payable& p) {
   return serviceOf(p.name);
 }
 
+const MatchContext::TextFacts& MatchContext::textOf(std::string_view text) {
+  auto [it, fresh] = textCache_.try_emplace(std::string(text));
+  if (fresh) {
+    TextFacts& f = it->second;
+    f.folded = foldText(text);
+    f.paymentLike = isPaymentLikeText(f.folded);
+    f.automaticDebit = isAutomaticDebitText(f.folded);
+    f.strictTag = parseInstallmentTag(text, false);
+    f.looseTag = parseInstallmentTag(text, true);
+  }
+  return it->second;
+}
+
 const WordSet& MatchContext::wordsOf(std::string_view text) {
   auto [it, fresh] = wordCache_.try_emplace(std::string(text));
   if (fresh) it->second = matchWords(foldText(text));
@@ -87,18 +100,20 @@ MatchTx::MatchTx(const json::object& tx, MatchContext& context)
       institutionId(json::getText(tx, "institutionId")),
       categoryId(json::getText(tx, "categoryId")),
       month(monthOf(date)),
-      folded(foldText(description)),
       service(context.serviceOf(description)),
       words(&context.wordsOf(description)),
       wordMask(lorva::wordMask(*words)),
       day(dayNumber(date)),
       institutionKey(context.institutionKey(institutionId)),
-      onCard(context.scope().isCard(institutionId)),
-      paymentLike(isPaymentLikeText(folded)),
-      automaticDebit(isAutomaticDebitText(folded)),
-      strictTag(parseInstallmentTag(description, false)),
-      looseTag(parseInstallmentTag(description, true)),
-      looseTagText(looseTag ? tagText(*looseTag) : "") {}
+      onCard(context.scope().isCard(institutionId)) {
+  const MatchContext::TextFacts& facts = context.textOf(description);
+  folded = facts.folded;
+  paymentLike = facts.paymentLike;
+  automaticDebit = facts.automaticDebit;
+  strictTag = facts.strictTag;
+  looseTag = facts.looseTag;
+  looseTagText = looseTag ? tagText(*looseTag) : "";
+}
 
 MatchPayable::MatchPayable(Payable p, MatchContext& context)
     : payable(std::move(p)),

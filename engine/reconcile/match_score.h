@@ -43,6 +43,13 @@ class MatchContext {
   std::string payableService(const Payable& p);
   // matchWords of a raw text (folded here), cached per text.
   const WordSet& wordsOf(std::string_view text);
+  // What scoring reads of a statement text, cached per text (statements repeat their texts).
+  struct TextFacts {
+    std::string folded;
+    bool paymentLike = false, automaticDebit = false;
+    std::optional<InstallmentTag> strictTag, looseTag;
+  };
+  const TextFacts& textOf(std::string_view text);
   // The words that only name the platform `key` (its name and key, and words that detect as it).
   bool isPlatformWord(const std::string& key, const std::string& word);
   // A number standing for an institution id, the same for the same id (0 for none): pairs compare
@@ -54,6 +61,7 @@ class MatchContext {
   ServiceMatcher services_;
   std::unordered_map<std::string, std::string> serviceCache_;
   std::unordered_map<std::string, WordSet> wordCache_;
+  std::unordered_map<std::string, TextFacts> textCache_;
   std::unordered_map<std::string, int> institutionKeys_;
 };
 
@@ -80,7 +88,7 @@ struct MatchTx {
   std::uint64_t wordMask;  // of words
   std::optional<int> day;  // days since 2000-01-01; nothing for a date that does not read
   int institutionKey;      // MatchContext::institutionKey
-  bool onCard, paymentLike, automaticDebit;
+  bool onCard, paymentLike = false, automaticDebit = false;
   std::optional<InstallmentTag> strictTag, looseTag;
   std::string looseTagText;  // "3/10"; "" without a tag
 };
