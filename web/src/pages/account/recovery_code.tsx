@@ -1,6 +1,6 @@
 // The recovery code on screen: six groups of four, to copy or save as a text file.
 import { useEffect, useState } from "preact/hooks";
-import { saveFile } from "../../bridge/save_file";
+import { notSavedText, saveFile } from "../../bridge/save_file";
 import { currentHost, type HostKind } from "../../bridge/host";
 import { toast } from "../../ui/toast";
 
@@ -16,7 +16,9 @@ export function RecoveryCode({ code }: { code: string }) {
     }
   };
   const save = () =>
-    void saveFile(host, "lorva-codigo-de-recuperacao.txt", new Blob([`Código de recuperação do Lorva\n${code}\n`], { type: "text/plain" }), "Código de recuperação");
+    void saveFile(host, "lorva-codigo-de-recuperacao.txt", new Blob([`Código de recuperação do Lorva\n${code}\n`], { type: "text/plain" }), "Código de recuperação").catch(
+      (e: unknown) => toast(notSavedText(e), "error"),
+    );
   return (
     <div class="recovery-code">
       <p class="recovery-groups">
